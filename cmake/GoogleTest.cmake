@@ -1,0 +1,3 @@
+# GoogleTest for the tests: Debian's library on Linux.
+find_package(GTest REQUIRED)
+include(GoogleTest)

@@ -1,0 +1,16 @@
+// AddZipComment: gives one archive the run's comment through a temporary copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run_window.h"
+
+constexpr std::uint32_t kCopyBlockSize = 131072;
+
+// Returns 0 when the call ran to its end, with or without the comment placed,
+// or the error number when the archive could not be opened, its temporary
+// file not created or the copy not put in its place. Raises EInOutError when
+// reading, writing or closing fails; the archive is untouched then.
+std::int32_t AddZipComment(const std::string& archivePath, const std::string& comment,
+                           RunWindow& window);
