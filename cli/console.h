@@ -26,6 +26,8 @@ std::string NativeToUtf8(const std::string& native);
 std::ostream& ReportStream();
 std::ostream& ErrorStream();
 bool ErrorStreamIsTerminal();
+// The width of the terminal behind the message stream, 0 when unknown.
+int ErrorStreamColumns();
 
 // Makes an interrupt or a termination request a stop click instead of the
 // end of the program.

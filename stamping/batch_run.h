@@ -15,10 +15,10 @@ enum class ClickOutcome {
 
 struct ClickResult {
   ClickOutcome outcome = ClickOutcome::RunFinished;
-  std::string message;             // the refusal or the error's message, native text
-  std::int32_t zipFileCount = 0;   // ZIP-named files found by the walk
-  std::int32_t failureCount = 0;   // ZIP-named files that did not receive the comment
-  bool stopped = false;            // a stop was requested during the run
+  std::string message;            // the refusal or the error's message, native text
+  std::int32_t zipFileCount = 0;  // ZIP-named files found by the walk
+  std::int32_t failureCount = 0;  // ZIP-named files that did not receive the comment
+  bool stopped = false;           // a stop was requested during the run
 };
 
 // The whole behaviour of a click on Button4, whatever the window.

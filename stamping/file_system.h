@@ -61,15 +61,16 @@ ErrorCode LastError();
 // system cannot tell.
 std::string TempFolder();
 
-// Opens an existing archive for reading and saves its attributes. Refuses
-// links (1921), anything that is not a regular file (5) and, on POSIX, an
-// archive that the user may neither write nor own (5). The archive itself is
-// never opened for writing.
+// Opens an existing archive for the copy and saves its attributes first.
+// Refuses links (1921), anything that is not a regular file (5) and, on POSIX,
+// an archive that the user may neither write nor own (5). On Windows the
+// archive carries the archive attribute alone while it is open (read-only,
+// hidden and system cleared), as the replace needs; a failed open sets the
+// saved word back. POSIX opens it for reading only and never changes it.
 ErrorCode OpenArchive(const std::string& path, FileHandle& archive, SavedAttributes& saved);
 
-// Windows clears read-only, hidden and system for the time of the copy and
-// sets the saved word back afterwards; POSIX never touches the archive.
-void PrepareArchiveForCopy(const std::string& path);
+// Sets the saved attributes back on an archive that keeps its content
+// (Windows; nothing to do on POSIX).
 void RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved);
 
 // Creates a new file readable by its owner only. Never opens, follows or
@@ -84,7 +85,8 @@ bool WriteBlock(FileHandle file, const unsigned char* data, std::uint32_t count,
 bool CloseFile(FileHandle& file);
 
 // Puts the complete temporary copy in the archive's place, atomically: the
-// saved attributes are given to the copy, the copy is flushed to disk and then
+// saved attributes are given to the copy (on Windows, to the archive once the
+// copy is in place), the copy is flushed to disk and then
 // takes the archive's name in one step. When the temporary folder lies on
 // another volume the copy is first copied to a new file beside the archive.
 // Closes `temp` in every case. On failure the archive keeps its content and
@@ -109,8 +111,9 @@ struct Listing {
   bool IsOpen() const { return state != nullptr; }
 };
 
-// Opens a listing. With `contents` true the entries of the folder `path` are
-// listed ("folder\*.*" on Windows); with `contents` false the one entry `path`
+// Opens a listing. With `contents` true, `path` is a folder with its closing
+// separator and its entries are listed (path + "*.*" on Windows); with
+// `contents` false the one entry `path`
 // itself is listed, as seen from its parent. Returns false when nothing can be
 // listed; otherwise `first` holds the first entry.
 bool OpenListing(const std::string& path, bool contents, Listing& listing, ListingEntry& first);

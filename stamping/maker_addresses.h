@@ -4,7 +4,7 @@
 
 #include <string>
 
-extern const char* const MakerWebAddress;   // with its leading "http://"
+extern const char* const MakerWebAddress;  // with its leading "http://"
 extern const char* const MakerMailAddress;
 
 // One blank, the web address in capitals, two blanks and

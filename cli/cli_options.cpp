@@ -1,0 +1,96 @@
+#include "cli_options.h"
+
+#include <getopt.h>
+
+namespace {
+
+const option kLongOptions[] = {
+    {"comment", required_argument, nullptr, 'c'},
+    {"comment-file", required_argument, nullptr, 'f'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// getopt keeps its position in globals; every parse starts afresh.
+void ResetGetopt() {
+#if defined(__GLIBC__)
+  optind = 0;
+#else
+  optreset = 1;
+  optind = 1;
+#endif
+  opterr = 0;
+}
+
+void TakeOption(int code, CliOptions& options, int& commentOptions) {
+  switch (code) {
+    case 'c':
+      options.hasCommentText = true;
+      options.commentText = optarg;
+      ++commentOptions;
+      break;
+    case 'f':
+      options.commentFile = optarg;
+      ++commentOptions;
+      break;
+    case 'h':
+      options.help = true;
+      break;
+    case 'V':
+      options.version = true;
+      break;
+    default:
+      options.error = "tanınmayan ya da eksik seçenek";
+      break;
+  }
+}
+
+}  // namespace
+
+const char* const kCliUsage =
+    "Kullanım: zelvora-cli [--comment METİN | --comment-file DOSYA] KLASÖR\n";
+
+const char* const kCliHelp =
+    "Kullanım: zelvora-cli [--comment METİN | --comment-file DOSYA] KLASÖR\n"
+    "\n"
+    "KLASÖR ve tüm alt klasörlerindeki, adı \"zip\" ile biten ve henüz yorumu olmayan\n"
+    "her ZIP arşivine yorumu ekler. Rapor standart çıktıya yazılır.\n"
+    "\n"
+    "  -c, --comment METİN        yorum metni (UTF-8)\n"
+    "  -f, --comment-file DOSYA   yorumu UTF-8 bir dosyadan okur\n"
+    "  -h, --help                 bu yardımı gösterir\n"
+    "  -V, --version              sürümü gösterir\n"
+    "\n"
+    "Yorum verilmezse boş yorumla çalışır; her yorumun sonuna sabit bir satır eklenir.\n"
+    "KLASÖR \"/\" ile bitiyorsa içindekiler taranır; bitmiyorsa klasörün kendisi tek\n"
+    "girdidir (adı \".\" ile başlayan klasörler atlanır: \".\" yerine \"./\" yazın).\n"
+    "Ctrl+C ya da SIGTERM işlemi durdurur: işlenen arşiv bitirilir, özet yazılır.\n"
+    "\n"
+    "Çıkış durumu: 0 her zip dosyasına yorum eklendi, 1 en az bir başarısız dosya,\n"
+    "2 bir G/Ç hatası işlemi bitirdi, 3 kullanıcı durdurdu, 64 hatalı kullanım.\n";
+
+CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies(arguments);
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  CliOptions options;
+  int commentOptions = 0;
+  ResetGetopt();
+  const int argc = static_cast<int>(copies.size());
+  int code;
+  while ((code = getopt_long(argc, argv.data(), "c:f:hV", kLongOptions, nullptr)) != -1) {
+    TakeOption(code, options, commentOptions);
+  }
+  if (options.help || options.version || !options.error.empty()) return options;
+  if (commentOptions > 1) {
+    options.error = "--comment ve --comment-file birlikte verilemez";
+  } else if (argc - optind != 1) {
+    options.error = "tek bir KLASÖR verilmeli";
+  } else {
+    options.folder = copies[optind];
+  }
+  return options;
+}

@@ -1,0 +1,137 @@
+#include "cli_run.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "batch_run.h"
+#include "cli_options.h"
+#include "console.h"
+#include "file_system.h"
+#include "program_values.h"
+#include "text_encoding.h"
+
+namespace {
+
+const char* const kProgram = "zelvora-cli: ";
+
+int Refuse(ConsoleIo& io, const std::string& message) {
+  io.messages << kProgram << message << '\n' << std::flush;
+  return kExitUsage;
+}
+
+int BadUsage(ConsoleIo& io, const std::string& message) {
+  io.messages << kProgram << message << '\n'
+              << kCliUsage << "Ayrıntı için: zelvora-cli --help\n"
+              << std::flush;
+  return kExitUsage;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream text;
+  text << file.rdbuf();
+  contents = text.str();
+  return !file.bad();
+}
+
+// The comment box holds its lines separated by CR LF.
+std::string WithCrLf(const std::string& text) {
+  std::string result;
+  result.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n') result += '\r';
+    result += text[i];
+  }
+  return result;
+}
+
+// The comment box's text in native form, or false with the message given.
+bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& native, int& status) {
+  std::string utf8 = options.commentText;
+  if (!options.commentFile.empty()) {
+    std::string file, missing;
+    console::Utf8ToNative(options.commentFile, file, missing);
+    if (!missing.empty() || !ReadWholeFile(file, utf8)) {
+      status = Refuse(io, "yorum dosyası okunamadı: " + file);
+      return false;
+    }
+    if (!IsValidUtf8(utf8)) {
+      status = Refuse(io, "yorum dosyası UTF-8 metni değil: " + file);
+      return false;
+    }
+  } else if (!IsValidUtf8(utf8)) {
+    status = Refuse(io, "yorum UTF-8 metni değil");
+    return false;
+  }
+  std::string missing;
+  if (!console::Utf8ToNative(WithCrLf(utf8), native, missing)) {
+    std::string nativeMissing, unused;
+    console::Utf8ToNative(missing, nativeMissing, unused);
+    status = Refuse(
+        io, "Yorumdaki şu karakterler Türkçe (Windows-1254) kod sayfasında yok: " + nativeMissing);
+    return false;
+  }
+  return true;
+}
+
+bool CheckFolder(const std::string& folder, ConsoleIo& io, int& status) {
+  switch (platform::ClassifyPath(folder)) {
+    case platform::PathKind::Folder:
+      return true;
+    case platform::PathKind::Missing:
+      status = BadUsage(io, "klasör bulunamadı: " + folder);
+      break;
+    case platform::PathKind::Link:
+      status = BadUsage(io, "bağlantılar izlenmez; gösterdiği klasörü verin: " + folder);
+      break;
+    default:
+      status = BadUsage(io, "bir klasör değil: " + folder);
+      break;
+  }
+  return false;
+}
+
+int ExitStatusOf(const ClickResult& result, ConsoleIo& io) {
+  switch (result.outcome) {
+    case ClickOutcome::CommentRefused:
+      return Refuse(io, result.message);
+    case ClickOutcome::RunFailed:
+      io.messages << kProgram << result.message << '\n' << std::flush;
+      return kExitInOutError;
+    default:
+      break;
+  }
+  if (result.stopped) return kExitStopped;
+  return result.failureCount > 0 ? kExitSomeFailed : kExitAllCommented;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
+  const CliOptions options = ParseCliOptions(arguments);
+  if (!options.error.empty()) return BadUsage(io, options.error);
+  if (options.help) {
+    io.report << kCliHelp << std::flush;
+    return 0;
+  }
+  if (options.version) {
+    io.report << "zelvora-cli " << ZELVORA_VERSION << '\n' << std::flush;
+    return 0;
+  }
+
+  int status = kExitUsage;
+  std::string folder, missing;
+  if (!console::Utf8ToNative(options.folder, folder, missing)) {
+    return BadUsage(io, "klasör adı yerel kod sayfasına çevrilemiyor: " + options.folder);
+  }
+  std::string commentBox;
+  if (!CheckFolder(folder, io, status) || !CommentBoxText(options, io, commentBox, status)) {
+    return status;
+  }
+
+  ChosenFolder = folder;
+  ConsoleRunWindow window(io, commentBox, folder);
+  return ExitStatusOf(Button4Click(window), io);
+}

@@ -1,0 +1,71 @@
+#include "console_run_window.h"
+
+#include "batch_run.h"
+#include "console.h"
+
+namespace {
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t CharacterCount(const std::string& text) {
+  std::size_t count = 0;
+  for (char c : text) count += IsUtf8Continuation(c) ? 0 : 1;
+  return count;
+}
+
+}  // namespace
+
+std::string FitProgressText(const std::string& path, int columns) {
+  if (columns <= 0) return path;
+  const std::size_t room = static_cast<std::size_t>(columns > 4 ? columns - 1 : 3);
+  if (CharacterCount(path) <= room) return path;
+  std::size_t keep = room - 3;
+  std::size_t start = path.size();
+  while (start > 0 && keep > 0) {
+    --start;
+    if (!IsUtf8Continuation(path[start])) --keep;
+  }
+  return "..." + path.substr(start);
+}
+
+ConsoleRunWindow::ConsoleRunWindow(ConsoleIo& io, std::string commentBoxText, std::string folder)
+    : io_(io), commentBoxText_(std::move(commentBoxText)), pathCaption_(std::move(folder)) {}
+
+bool ConsoleRunWindow::Running() const { return caption_ == "Dur"; }
+
+void ConsoleRunWindow::SetStartButtonCaption(const std::string& caption) {
+  caption_ = caption;
+  if (!Running()) HideProgress();
+}
+
+void ConsoleRunWindow::SetPathCaption(const std::string& path) {
+  pathCaption_ = path;
+  if (Running()) ShowProgress();
+}
+
+void ConsoleRunWindow::AppendReportLine(const std::string& line) {
+  const bool wasShown = progressShown_;
+  HideProgress();
+  io_.report << line << '\n' << std::flush;
+  if (wasShown) ShowProgress();
+}
+
+void ConsoleRunWindow::ProcessPendingMessages() {
+  for (int stops = io_.takeStopRequests(); stops > 0; --stops) Button4Click(*this);
+}
+
+void ConsoleRunWindow::ShowProgress() {
+  if (!io_.progressLine) return;
+  // Fitting counts characters, which native text on Windows cannot tell.
+  const std::string fitted = FitProgressText(console::NativeToUtf8(pathCaption_), io_.columns);
+  std::string native, missing;
+  console::Utf8ToNative(fitted, native, missing);
+  io_.messages << "\r\033[K" << native << std::flush;
+  progressShown_ = true;
+}
+
+void ConsoleRunWindow::HideProgress() {
+  if (!progressShown_) return;
+  io_.messages << "\r\033[K" << std::flush;
+  progressShown_ = false;
+}

@@ -1,0 +1,48 @@
+// The run port on a terminal: the Report goes to one stream, the path in
+// progress to a progress line on another, and stop requests become clicks on
+// "Dur" when pending messages are processed.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "run_window.h"
+
+struct ConsoleIo {
+  std::ostream& report;
+  std::ostream& messages;
+  bool progressLine = false;  // the message stream is a terminal
+  int columns = 0;            // its width, 0 when unknown
+  std::function<int()> takeStopRequests = [] { return 0; };
+};
+
+class ConsoleRunWindow : public RunWindow {
+ public:
+  ConsoleRunWindow(ConsoleIo& io, std::string commentBoxText, std::string folder);
+
+  std::string StartButtonCaption() const override { return caption_; }
+  void SetStartButtonCaption(const std::string& caption) override;
+  void SetRunControlsEnabled(bool) override {}
+  std::string CommentBoxText() const override { return commentBoxText_; }
+  std::string PathCaption() const override { return pathCaption_; }
+  void SetPathCaption(const std::string& path) override;
+  void ClearReport() override {}
+  void AppendReportLine(const std::string& line) override;
+  void ProcessPendingMessages() override;
+
+ private:
+  bool Running() const;
+  void ShowProgress();
+  void HideProgress();
+
+  ConsoleIo& io_;
+  std::string caption_ = "Başla";
+  std::string commentBoxText_;
+  std::string pathCaption_;
+  bool progressShown_ = false;
+};
+
+// The tail of a path that fits `columns` - 1 terminal cells, marked with
+// "..." in front when cut; whole UTF-8 characters only.
+std::string FitProgressText(const std::string& path, int columns);

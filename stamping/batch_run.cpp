@@ -1,0 +1,79 @@
+#include "batch_run.h"
+
+#include "comment_text.h"
+#include "folder_walk.h"
+#include "io_error.h"
+#include "program_values.h"
+
+namespace {
+
+const char* const kStartCaption = "Başla";
+const char* const kStopCaption = "Dur";
+
+ClickResult RequestStop(RunWindow& window) {
+  StopRequested = true;
+  window.AppendReportLine("İşlem kullanıcı tarafından sonlandırıldı !");
+  window.AppendReportLine("");
+  ClickResult result;
+  result.outcome = ClickOutcome::StopRequested;
+  return result;
+}
+
+void AppendSummary(RunWindow& window, std::int32_t zipFileCount) {
+  window.AppendReportLine("");
+  window.AppendReportLine("Bulunan Alt Klasör Sayısı : " +
+                          std::to_string(RunCounters.SubfolderCount));
+  window.AppendReportLine("Bulunan Dosya Sayısı : " + std::to_string(RunCounters.FileCount));
+  window.AppendReportLine("Bulunan " + std::to_string(zipFileCount) + " adet zip dosyasından, " +
+                          std::to_string(RunCounters.CommentedCount) + " tanesine yorum eklendi.");
+}
+
+// The walk with its summary; an EInOutError ends it with one Report line
+// instead of the summary.
+void Walk(RunWindow& window, ClickResult& result) {
+  try {
+    result.zipFileCount = ScanFolder(ChosenFolder, window);
+    AppendSummary(window, result.zipFileCount);
+    result.outcome = ClickOutcome::RunFinished;
+    result.failureCount = result.zipFileCount - RunCounters.CommentedCount;
+  } catch (const EInOutError& error) {
+    window.AppendReportLine(error.ArchivePath() + " - Başarısız ! " + error.what());
+    result.outcome = ClickOutcome::RunFailed;
+    result.message = error.what();
+  }
+}
+
+ClickResult StartRun(RunWindow& window) {
+  window.ProcessPendingMessages();
+  ComposedComment comment = ComposeCommentText(window.CommentBoxText());
+  if (!comment.accepted) {
+    ClickResult refused;
+    refused.outcome = ClickOutcome::CommentRefused;
+    refused.message = comment.refusal;
+    return refused;
+  }
+
+  window.SetStartButtonCaption(kStopCaption);
+  RunCounters = TRunCounters{};
+  window.SetRunControlsEnabled(false);
+  const std::string savedPath = window.PathCaption();
+  CommentText = std::move(comment.bytes);
+  window.ClearReport();
+
+  ClickResult result;
+  Walk(window, result);
+
+  window.SetRunControlsEnabled(true);
+  window.SetStartButtonCaption(kStartCaption);
+  window.SetPathCaption(savedPath);
+  result.stopped = StopRequested;
+  StopRequested = false;
+  return result;
+}
+
+}  // namespace
+
+ClickResult Button4Click(RunWindow& window) {
+  if (window.StartButtonCaption() == kStopCaption) return RequestStop(window);
+  return StartRun(window);
+}

@@ -1,0 +1,356 @@
+// The file layer on Linux and other POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "errno_to_windows.h"
+#include "file_system.h"
+
+namespace platform {
+namespace {
+
+thread_local ErrorCode lastError = kErrorSuccess;
+
+bool Fail() {
+  lastError = WindowsErrorFromErrno(errno);
+  return false;
+}
+
+ErrorCode FailCode() {
+  Fail();
+  return lastError;
+}
+
+int Descriptor(FileHandle file) { return static_cast<int>(file.value); }
+
+// Writes all of `count` bytes unless the system reports an error.
+bool WriteAll(int fd, const unsigned char* data, std::size_t count, std::size_t& written) {
+  written = 0;
+  while (written < count) {
+    const ssize_t n = ::write(fd, data + written, count - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Asks the kernel to start writing the block back now, so that the sync before
+// the rename finds little left to do.
+void StartWriteBack(int fd, std::size_t count) {
+#if defined(__linux__)
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  if (end >= static_cast<off_t>(count)) {
+    ::sync_file_range(fd, end - static_cast<off_t>(count), static_cast<off_t>(count),
+                      SYNC_FILE_RANGE_WRITE);
+  }
+#else
+  (void)fd;
+  (void)count;
+#endif
+}
+
+bool MayReplace(const std::string& path, const struct stat& info) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  if (errno == EROFS) return false;
+  return info.st_uid == ::geteuid();
+}
+
+// The saved mode, owner and group go to the copy before it takes the
+// archive's name, so the archive never appears with other rights.
+bool ApplyAttributes(int fd, const SavedAttributes& saved) {
+  struct stat own;
+  if (::fstat(fd, &own) != 0) return false;
+  if (own.st_uid != saved.owner || own.st_gid != saved.group) {
+    if (::fchown(fd, saved.owner, saved.group) != 0) return false;
+  }
+  return ::fchmod(fd, saved.word & 07777) == 0;
+}
+
+bool SyncAndClose(int fd) {
+  const bool synced = ::fsync(fd) == 0;
+  const int syncErrno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!synced) errno = syncErrno;
+  return synced && closed;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool SameFileSystem(int fd, const std::string& archivePath) {
+  struct stat tempInfo, folderInfo;
+  if (::fstat(fd, &tempInfo) != 0) return false;
+  if (::stat(FolderOf(archivePath).c_str(), &folderInfo) != 0) return false;
+  return tempInfo.st_dev == folderInfo.st_dev;
+}
+
+// A new file beside the archive, named after it, created exclusively.
+int CreateBeside(const std::string& archivePath, std::string& besidePath) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    besidePath = archivePath + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
+                 "-VEXA.temp";
+    const int fd =
+        ::open(besidePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool CopyContents(int from, int to) {
+  if (::lseek(from, 0, SEEK_SET) != 0) return false;
+  static thread_local unsigned char buffer[1 << 17];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    std::size_t written = 0;
+    if (!WriteAll(to, buffer, static_cast<std::size_t>(n), written)) return false;
+    if (written != static_cast<std::size_t>(n)) {
+      errno = ENOSPC;
+      return false;
+    }
+  }
+}
+
+// Across file systems: copy to a file beside the archive, then rename that.
+ErrorCode ReplaceThroughCopyBeside(int tempFd, const std::string& archivePath,
+                                   const SavedAttributes& saved) {
+  std::string besidePath;
+  const int besideFd = CreateBeside(archivePath, besidePath);
+  if (besideFd < 0) return FailCode();
+  const bool ok = CopyContents(tempFd, besideFd) && ApplyAttributes(besideFd, saved);
+  const int copyErrno = errno;
+  const bool closed = SyncAndClose(besideFd);
+  if (!ok || !closed || ::rename(besidePath.c_str(), archivePath.c_str()) != 0) {
+    if (!ok) errno = copyErrno;
+    const ErrorCode code = FailCode();
+    ::unlink(besidePath.c_str());
+    return code;
+  }
+  return kErrorSuccess;
+}
+
+struct DirectoryListing {
+  DIR* dir = nullptr;
+  std::string folder;  // with its closing '/'
+};
+
+std::uint32_t LinkAttributes(const std::string& path) {
+  struct stat target;
+  const bool isFolder = ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+  return isFolder ? (kAttributeReparsePoint | kAttributeDirectory) : kAttributeReparsePoint;
+}
+
+std::uint32_t AttributesFromMode(mode_t mode, const std::string& path) {
+  if (S_ISDIR(mode)) return kAttributeDirectory;
+  if (S_ISLNK(mode)) return LinkAttributes(path);
+  return 0;
+}
+
+std::uint32_t EntryAttributes(const DirectoryListing& listing, const dirent& entry) {
+  switch (entry.d_type) {
+    case DT_DIR:
+      return kAttributeDirectory;
+    case DT_LNK:
+      return LinkAttributes(listing.folder + entry.d_name);
+    case DT_UNKNOWN:
+      break;
+    default:
+      return 0;
+  }
+  struct stat info;
+  const std::string path = listing.folder + entry.d_name;
+  if (::lstat(path.c_str(), &info) != 0) return 0;
+  return AttributesFromMode(info.st_mode, path);
+}
+
+bool ReadNext(DirectoryListing& listing, ListingEntry& entry) {
+  errno = 0;
+  const dirent* found = ::readdir(listing.dir);
+  if (found == nullptr) return false;
+  entry.name = found->d_name;
+  entry.attributes = EntryAttributes(listing, *found);
+  return true;
+}
+
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ListSingleEntry(const std::string& path, ListingEntry& first) {
+  struct stat info;
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0) return Fail();
+  first.name = LastComponent(path);
+  first.attributes = AttributesFromMode(info.st_mode, path);
+  return true;
+}
+
+}  // namespace
+
+char PathSeparator() { return '/'; }
+bool EndsPathPrefix(char c) { return c == '/'; }
+
+ErrorCode LastError() { return lastError; }
+
+std::string TempFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+ErrorCode OpenArchive(const std::string& path, FileHandle& archive, SavedAttributes& saved) {
+  // O_NONBLOCK keeps a FIFO named like an archive from blocking the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FailCode();
+  struct stat info;
+  ErrorCode refusal = kErrorSuccess;
+  if (::fstat(fd, &info) != 0) {
+    refusal = FailCode();
+  } else if (!S_ISREG(info.st_mode) || !MayReplace(path, info)) {
+    refusal = kErrorAccessDenied;
+  }
+  if (refusal != kErrorSuccess) {
+    ::close(fd);
+    lastError = refusal;
+    return refusal;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  saved.word = info.st_mode;
+  saved.owner = info.st_uid;
+  saved.group = info.st_gid;
+  archive.value = fd;
+  return kErrorSuccess;
+}
+
+void RestoreArchiveAttributes(const std::string&, const SavedAttributes&) {}
+
+ErrorCode CreateNewFile(const std::string& path, FileHandle& file) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return FailCode();
+  file.value = fd;
+  return kErrorSuccess;
+}
+
+bool FileSize(FileHandle file, std::uint64_t& size) {
+  struct stat info;
+  if (::fstat(Descriptor(file), &info) != 0) return Fail();
+  size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+bool ReadBlock(FileHandle file, unsigned char* buffer, std::uint32_t wanted, std::uint32_t& got) {
+  got = 0;
+  while (got < wanted) {
+    const ssize_t n = ::read(Descriptor(file), buffer + got, wanted - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail();
+    }
+    if (n == 0) break;
+    got += static_cast<std::uint32_t>(n);
+  }
+  return true;
+}
+
+bool WriteBlock(FileHandle file, const unsigned char* data, std::uint32_t count,
+                std::uint32_t& written) {
+  std::size_t done = 0;
+  const bool ok = WriteAll(Descriptor(file), data, count, done);
+  written = static_cast<std::uint32_t>(done);
+  if (!ok) return Fail();
+  StartWriteBack(Descriptor(file), done);
+  return true;
+}
+
+bool CloseFile(FileHandle& file) {
+  const int fd = Descriptor(file);
+  file.value = -1;
+  return ::close(fd) == 0 || Fail();
+}
+
+ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
+                         const std::string& archivePath, const SavedAttributes& saved,
+                         bool& tempConsumed) {
+  tempConsumed = false;
+  const int fd = Descriptor(temp);
+  temp.value = -1;
+  if (!SameFileSystem(fd, archivePath)) {
+    const ErrorCode code = ReplaceThroughCopyBeside(fd, archivePath, saved);
+    ::close(fd);
+    lastError = code;
+    return code;
+  }
+  if (!ApplyAttributes(fd, saved)) {
+    const ErrorCode code = FailCode();
+    ::close(fd);
+    return code;
+  }
+  if (!SyncAndClose(fd)) return FailCode();
+  if (::rename(tempPath.c_str(), archivePath.c_str()) != 0) return FailCode();
+  tempConsumed = true;
+  return kErrorSuccess;
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || Fail(); }
+
+bool OpenListing(const std::string& path, bool contents, Listing& listing, ListingEntry& first) {
+  if (!contents) {
+    if (!ListSingleEntry(path, first)) return false;
+    listing.state = new DirectoryListing{};  // holds no directory: the one entry is all
+    return true;
+  }
+  DIR* dir = ::opendir(path.empty() ? "" : path.c_str());
+  if (dir == nullptr) return Fail();
+  auto* state = new DirectoryListing{dir, path.back() == '/' ? path : path + '/'};
+  if (!ReadNext(*state, first)) {
+    ::closedir(dir);
+    delete state;
+    return Fail();
+  }
+  listing.state = state;
+  return true;
+}
+
+bool NextEntry(Listing& listing, ListingEntry& entry) {
+  auto* state = static_cast<DirectoryListing*>(listing.state);
+  if (state->dir == nullptr) return false;
+  return ReadNext(*state, entry) || Fail();
+}
+
+void CloseListing(Listing& listing) {
+  auto* state = static_cast<DirectoryListing*>(listing.state);
+  if (state == nullptr) return;
+  if (state->dir != nullptr) ::closedir(state->dir);
+  delete state;
+  listing.state = nullptr;
+}
+
+PathKind ClassifyPath(const std::string& path) {
+  struct stat info;
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0) return PathKind::Missing;
+  if (S_ISLNK(info.st_mode)) return PathKind::Link;
+  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+  if (S_ISREG(info.st_mode)) return PathKind::File;
+  return PathKind::Other;
+}
+
+}  // namespace platform

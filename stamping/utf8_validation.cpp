@@ -1,0 +1,50 @@
+// Well-formed UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+#include <cstddef>
+
+#include "text_encoding.h"
+
+namespace {
+
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The second byte's range narrows for leads that could spell an overlong
+// form, a surrogate or a value beyond U+10FFFF.
+bool SecondByteAllowed(unsigned char lead, unsigned char second) {
+  switch (lead) {
+    case 0xE0:
+      return second >= 0xA0;
+    case 0xED:
+      return second <= 0x9F;
+    case 0xF0:
+      return second >= 0x90;
+    case 0xF4:
+      return second <= 0x8F;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool IsValidUtf8(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t length = SequenceLength(bytes[i]);
+    if (length == 0 || i + length > size) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if (!IsContinuation(bytes[i + k])) return false;
+    }
+    if (length > 1 && !SecondByteAllowed(bytes[i], bytes[i + 1])) return false;
+    i += length;
+  }
+  return true;
+}
