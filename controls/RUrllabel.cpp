@@ -1,0 +1,3 @@
+#include "RUrllabel.h"
+
+TRUrllabel::TRUrllabel(QWidget* parent) : QLabel(parent) {}

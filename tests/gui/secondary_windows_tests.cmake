@@ -1,0 +1,1 @@
+# Tests of the About window, the Help window and the link label.
