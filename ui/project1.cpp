@@ -1,0 +1,42 @@
+// Project1: the start-up of zelvora. The main window is created first and so
+// is the application's main window; About and Help follow, hidden.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include "pictures.h"
+#include "unit1.h"
+#include "unit3.h"
+#include "unit4.h"
+
+namespace {
+
+void CentreOnPrimaryScreen(QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  window.setGeometry(
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->geometry()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  application.setWindowIcon(ApplicationIcon());
+
+  TForm1 form1;
+  Form1 = &form1;
+  TForm3 form3;
+  Form3 = &form3;
+  TForm4 form4;
+  Form4 = &form4;
+
+  CentreOnPrimaryScreen(form1);
+  form1.show();
+  const int result = application.exec();
+  Form1 = nullptr;
+  Form3 = nullptr;
+  Form4 = nullptr;
+  return result;
+}

@@ -1,0 +1,136 @@
+#include "unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <exception>
+
+#include "batch_run.h"
+#include "native_text.h"
+#include "pathlab.h"
+#include "program_values.h"
+#include "unit3.h"
+#include "unit4.h"
+
+bool FirstMemoClick = true;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Parentless, because a dialog parented to the disabled main window would be
+// disabled with it.
+QString SystemFolderBrowser() {
+  return QFileDialog::getExistingDirectory(nullptr, QString::fromUtf8("Dizin Seçin"), QString(),
+                                           QFileDialog::ShowDirsOnly);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  CreateControls();
+  ConnectHandlers();
+  BrowseForFolder = SystemFolderBrowser;
+  ShowMessage = [this](QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+    box.exec();
+  };
+}
+
+void TForm1::ConnectHandlers() {
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  Memo1->viewport()->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(event);
+    Memo1MouseDown(press->button(), press->modifiers(), press->position().toPoint());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::Button1Click() { close(); }
+
+void TForm1::SpeedButton1Click() {
+  setEnabled(false);
+  QString folder;
+  try {
+    folder = BrowseForFolder();
+  } catch (const std::exception& error) {
+    setEnabled(true);
+    ShowError(error.what());
+    return;
+  }
+  if (!folder.isEmpty()) {
+    // A drive's root keeps its closing separator, any other folder has none.
+    const QString path = QDir::toNativeSeparators(folder);
+    ChosenFolder = ToNative(path);
+    PathLabel1->SetCaption(path);
+    Button4->setEnabled(true);
+  }
+  setEnabled(true);
+}
+
+void TForm1::Button4Click() {
+  ClickResult result;
+  ++clickDepth_;
+  try {
+    result = ::Button4Click(runWindow_);
+  } catch (const std::exception& error) {
+    result.outcome = ClickOutcome::RunFailed;
+    result.message = error.what();
+  }
+  --clickDepth_;
+
+  if (result.outcome == ClickOutcome::CommentRefused) {
+    ShowMessage(QMessageBox::NoIcon, FromNative(result.message));
+  } else if (result.outcome == ClickOutcome::RunFailed) {
+    ShowError(result.message.c_str());
+  }
+  // A close asked for during the run takes effect once the run is over.
+  if (clickDepth_ == 0 && closeRequested_) close();
+}
+
+void TForm1::Button3Click() {
+  if (Form3 == nullptr) return;
+  setEnabled(false);
+  Form3->show();
+}
+
+void TForm1::Memo1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
+  if (!FirstMemoClick) return;
+  Memo1->clear();
+  FirstMemoClick = false;
+}
+
+void TForm1::Button2Click() {
+  if (Form4 == nullptr) return;
+  setEnabled(false);
+  Form4->show();
+  Form4->raise();
+  Form4->activateWindow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (clickDepth_ > 0) {
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // Closing the main window ends the program, also while Help or About is open.
+  QCoreApplication::exit(0);
+}
+
+void TForm1::ShowError(const char* what) { ShowMessage(QMessageBox::Critical, FromNative(what)); }
