@@ -6,9 +6,9 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include "Pathlab.h"
+#include "Unit1.h"
 #include "native_text.h"
-#include "pathlab.h"
-#include "unit1.h"
 
 namespace {
 

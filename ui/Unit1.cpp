@@ -1,4 +1,4 @@
-#include "unit1.h"
+#include "Unit1.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,12 +12,12 @@
 
 #include <exception>
 
+#include "Pathlab.h"
+#include "Unit3.h"
+#include "Unit4.h"
 #include "batch_run.h"
 #include "native_text.h"
-#include "pathlab.h"
 #include "program_values.h"
-#include "unit3.h"
-#include "unit4.h"
 
 bool FirstMemoClick = true;
 TForm1* Form1 = nullptr;

@@ -1,4 +1,4 @@
-#include "pathlab.h"
+#include "Pathlab.h"
 
 #include <QFontMetrics>
 

@@ -9,10 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Pathlab.h"
+#include "Unit1.h"
 #include "anchoring.h"
-#include "pathlab.h"
 #include "pictures.h"
-#include "unit1.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "Unit1.h"
+#include "Unit3.h"
+#include "Unit4.h"
 #include "pictures.h"
-#include "unit1.h"
-#include "unit3.h"
-#include "unit4.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
 
   TForm1 form1;
   Form1 = &form1;
-  TForm3 form3;
+  TForm3 form3(&form1);
   Form3 = &form3;
-  TForm4 form4;
+  TForm4 form4(&form1);
   Form4 = &form4;
 
   CentreOnPrimaryScreen(form1);
