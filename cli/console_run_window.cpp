@@ -51,6 +51,9 @@ void ConsoleRunWindow::AppendReportLine(const std::string& line) {
 }
 
 void ConsoleRunWindow::ProcessPendingMessages() {
+  // A signal is a click on "Dur" only: one that arrives before the run has
+  // begun waits for it, and never starts a run.
+  if (!Running()) return;
   for (int stops = io_.takeStopRequests(); stops > 0; --stops) Button4Click(*this);
 }
 

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "file_system.h"
+#include "program_values.h"
+#include "recording_window.h"
+#include "scratch_folder.h"
+#include "zip_comment_writer.h"
+#include "zip_fixture.h"
+
+namespace {
+
+class WriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeFolders(tempFolder);
+    UseTempFolder(tempFolder + platform::PathSeparator());
+    RunCounters = TRunCounters{};
+  }
+
+  void TearDown() override { EXPECT_TRUE(TempFilesIn(tempFolder).empty()); }
+
+  std::int32_t Stamp(const std::string& content, const std::string& comment) {
+    WriteFileBytes(archive, content);
+    return AddZipComment(archive, comment, window);
+  }
+
+  ScratchFolder scratch;
+  std::string tempFolder = scratch / "tmp";
+  std::string archive = scratch / "arsiv.zip";
+  RecordingWindow window;
+};
+
+struct ContentCase {
+  const char* name;
+  std::string content;
+  bool receivesComment;
+};
+
+std::string EndsInTwoZerosWithoutRecord() { return std::string(300, 'x') + std::string(2, '\0'); }
+
+std::string EmptyArchive() { return StoredZip({}); }  // the end record alone, 22 bytes
+
+}  // namespace
+
+TEST_F(WriterTest, PlacesTheCommentOnlyBehindAnEndRecordWithoutOne) {
+  const std::uint32_t block = kCopyBlockSize;
+  const ContentCase kCases[] = {
+      {"small archive", StoredZip({{"a.txt", "merhaba"}}), true},
+      {"end record alone", EmptyArchive(), true},
+      {"exactly one block", StoredZipOfSize(block), true},
+      {"one block and one byte", StoredZipOfSize(block + 1), true},
+      {"one block and 21 bytes", StoredZipOfSize(block + 21), true},
+      {"one block and 22 bytes", StoredZipOfSize(block + 22), true},
+      {"three blocks less one byte", StoredZipOfSize(3 * block - 1), true},
+      {"three blocks", StoredZipOfSize(3 * block), true},
+      {"archive with a comment", StoredZip({{"a.txt", "x"}}, "eski yorum"), false},
+      {"empty file", "", false},
+      {"one zero byte", std::string(1, '\0'), false},
+      {"two zero bytes", std::string(2, '\0'), false},
+      {"two zeros but no end record", EndsInTwoZerosWithoutRecord(), false},
+      {"record signature too early", StoredZip({}) + std::string(2, '\0'), false},
+  };
+  const std::string comment(300, 'c');
+  for (const ContentCase& c : kCases) {
+    RunCounters = TRunCounters{};
+    window.report.clear();
+    ASSERT_EQ(Stamp(c.content, comment), 0) << c.name;
+    const std::string expected = c.receivesComment ? WithComment(c.content, comment) : c.content;
+    EXPECT_EQ(ReadFileBytes(archive), expected) << c.name;
+    EXPECT_EQ(RunCounters.CommentedCount, c.receivesComment ? 1 : 0) << c.name;
+    const std::vector<std::string> failureLine{archive + " - Başarısız !"};
+    EXPECT_EQ(window.report, c.receivesComment ? std::vector<std::string>{} : failureLine)
+        << c.name;
+  }
+}
+
+TEST_F(WriterTest, WritesTheLengthLittleEndianBeforeTheCommentBytes) {
+  const std::string content = StoredZip({{"a.txt", "x"}});
+  const struct {
+    std::size_t length;
+    unsigned char low, high;
+  } kCases[] = {{300, 0x2C, 0x01}, {255, 0xFF, 0x00}, {1, 0x01, 0x00}, {65535, 0xFF, 0xFF}};
+  for (const auto& c : kCases) {
+    const std::string comment(c.length, '\xE7');
+    ASSERT_EQ(Stamp(content, comment), 0);
+    const std::string after = ReadFileBytes(archive);
+    ASSERT_EQ(after.size(), content.size() + c.length);
+    EXPECT_EQ(after.substr(0, content.size() - 2), content.substr(0, content.size() - 2));
+    EXPECT_EQ(static_cast<unsigned char>(after[content.size() - 2]), c.low);
+    EXPECT_EQ(static_cast<unsigned char>(after[content.size() - 1]), c.high);
+    EXPECT_EQ(after.substr(content.size()), comment);
+  }
+}
+
+TEST_F(WriterTest, AnEmptyCommentLeavesTheBytesAndStillCounts) {
+  const std::string content = StoredZip({{"a.txt", "x"}});
+  ASSERT_EQ(Stamp(content, ""), 0);
+  EXPECT_EQ(ReadFileBytes(archive), content);
+  EXPECT_EQ(RunCounters.CommentedCount, 1);
+  EXPECT_TRUE(window.report.empty());
+}
+
+TEST_F(WriterTest, ACommentTooLongForTheLengthFieldIsNeverWritten) {
+  const std::string content = StoredZip({{"a.txt", "x"}});
+  ASSERT_EQ(Stamp(content, std::string(65536, 'a')), 0);
+  EXPECT_EQ(ReadFileBytes(archive), content);
+  EXPECT_EQ(RunCounters.CommentedCount, 0);
+  EXPECT_EQ(window.report.size(), 1u);
+}
+
+TEST_F(WriterTest, AMissingArchiveGivesFileNotFoundAndLeavesNothing) {
+  EXPECT_EQ(AddZipComment(scratch / "yok.zip", "c", window), platform::kErrorFileNotFound);
+  EXPECT_FALSE(PathExists(scratch / "yok.zip"));
+  EXPECT_TRUE(window.report.empty());
+  EXPECT_EQ(RunCounters.CommentedCount, 0);
+}
+
+TEST_F(WriterTest, ProcessesPendingMessagesOncePerBlockRead) {
+  const struct {
+    const char* name;
+    std::string content;
+    int processings;
+  } kCases[] = {
+      // The comment ends the copy with the last block.
+      {"three blocks, commented", StoredZipOfSize(3 * kCopyBlockSize), 3},
+      {"a block and a byte, commented", StoredZipOfSize(kCopyBlockSize + 1), 2},
+      // Otherwise the copy ends on the read that finds nothing left.
+      {"three blocks, not commentable", std::string(3 * kCopyBlockSize, 'x'), 4},
+      {"empty file", "", 1},
+  };
+  for (const auto& c : kCases) {
+    window.processings = 0;
+    ASSERT_EQ(Stamp(c.content, "yorum"), 0);
+    EXPECT_EQ(window.processings, c.processings) << c.name;
+  }
+}
+
+TEST_F(WriterTest, TwoCallsInTheSameMillisecondBothSucceed) {
+  const std::string content = StoredZip({{"a.txt", "x"}});
+  WriteFileBytes(archive, content);
+  const std::string second = scratch / "ikinci.zip";
+  WriteFileBytes(second, content);
+  ASSERT_EQ(AddZipComment(archive, "c", window), 0);
+  ASSERT_EQ(AddZipComment(second, "c", window), 0);
+  EXPECT_EQ(RunCounters.CommentedCount, 2);
+}
+
+TEST_F(WriterTest, TheTemporaryCopyLivesInTheTempFolderOnlyDuringTheCopy) {
+  std::vector<std::string> seen;
+  window.onProcess = [&](RecordingWindow&) {
+    for (const std::string& name : TempFilesIn(tempFolder)) seen.push_back(name);
+  };
+  ASSERT_EQ(Stamp(StoredZipOfSize(2 * kCopyBlockSize), "c"), 0);
+  ASSERT_FALSE(seen.empty());
+  const std::string name = seen.front();
+  EXPECT_TRUE(name.size() == 14 || name.size() == 15) << name;  // 4 or 5 digits + suffix
+  for (char digit : name.substr(0, name.size() - 10)) {
+    EXPECT_TRUE((digit >= '0' && digit <= '9') || (digit >= 'A' && digit <= 'F')) << name;
+  }
+}
