@@ -203,6 +203,21 @@ bool ListSingleEntry(const std::string& path, ListingEntry& first) {
   return true;
 }
 
+// The copy lies on the archive's file system: it takes the archive's name
+// itself. A rename refused across mount points of one device still has the
+// copy beside the archive to fall back on.
+ErrorCode RenameOverArchive(int tempFd, const std::string& tempPath,
+                            const std::string& archivePath, const SavedAttributes& saved,
+                            bool& tempConsumed) {
+  if (!ApplyAttributes(tempFd, saved) || ::fsync(tempFd) != 0) return FailCode();
+  if (::rename(tempPath.c_str(), archivePath.c_str()) == 0) {
+    tempConsumed = true;
+    return kErrorSuccess;
+  }
+  if (errno != EXDEV) return FailCode();
+  return ReplaceThroughCopyBeside(tempFd, archivePath, saved);
+}
+
 }  // namespace
 
 char PathSeparator() { return '/'; }
@@ -293,21 +308,12 @@ ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
   tempConsumed = false;
   const int fd = Descriptor(temp);
   temp.value = -1;
-  if (!SameFileSystem(fd, archivePath)) {
-    const ErrorCode code = ReplaceThroughCopyBeside(fd, archivePath, saved);
-    ::close(fd);
-    lastError = code;
-    return code;
-  }
-  if (!ApplyAttributes(fd, saved)) {
-    const ErrorCode code = FailCode();
-    ::close(fd);
-    return code;
-  }
-  if (!SyncAndClose(fd)) return FailCode();
-  if (::rename(tempPath.c_str(), archivePath.c_str()) != 0) return FailCode();
-  tempConsumed = true;
-  return kErrorSuccess;
+  ErrorCode code = SameFileSystem(fd, archivePath)
+                       ? RenameOverArchive(fd, tempPath, archivePath, saved, tempConsumed)
+                       : ReplaceThroughCopyBeside(fd, archivePath, saved);
+  if (::close(fd) != 0 && code == kErrorSuccess && !tempConsumed) code = FailCode();
+  lastError = code;
+  return code;
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || Fail(); }
