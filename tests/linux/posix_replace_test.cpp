@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "batch_run.h"
+#include "command.h"
 #include "program_values.h"
 #include "recording_window.h"
 #include "scratch_folder.h"
@@ -179,4 +180,25 @@ TEST_F(ReplaceTest, AFifoNamedLikeAnArchiveIsRefusedWithoutWaiting) {
   const std::string fifo = scratch / "boru.zip";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   EXPECT_EQ(AddZipComment(fifo, "yorum", window), 5);
+}
+
+TEST_F(ReplaceTest, ARenameRefusedAcrossMountPointsFallsBackToTheCopyBeside) {
+  MakeFolders(scratch / "gercek");
+  MakeFolders(scratch / "baglama");
+  const std::string mountPoint = scratch / "baglama";
+  if (!RunningAsRoot() ||
+      RunCommand("mount --bind " + ShellQuote(scratch / "gercek") + " " + ShellQuote(mountPoint) +
+                 " 2>/dev/null")
+              .exitStatus != 0) {
+    GTEST_SKIP() << "bind mounts need root";
+  }
+  const std::string mounted = mountPoint + "/arsiv.zip";
+  WriteFileBytes(mounted, fresh);
+
+  const std::int32_t result = AddZipComment(mounted, "yorum", window);
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFileBytes(mounted), WithComment(fresh, "yorum"));
+  EXPECT_TRUE(TempFilesIn(mountPoint).empty());
+  RunCommand("umount " + ShellQuote(mountPoint));
 }
