@@ -1,25 +1,11 @@
 // Project1: the start-up of zelvora. The main window is created first and so
 // is the application's main window; About and Help follow, hidden.
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QStyle>
 
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "pictures.h"
-
-namespace {
-
-void CentreOnPrimaryScreen(QWidget& window) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  window.setGeometry(
-      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->geometry()));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -32,7 +18,6 @@ int main(int argc, char** argv) {
   TForm4 form4(&form1);
   Form4 = &form4;
 
-  CentreOnPrimaryScreen(form1);
   form1.show();
   const int result = application.exec();
   Form1 = nullptr;

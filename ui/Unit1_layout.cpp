@@ -1,10 +1,12 @@
 // The main window's controls, their places at 96 dpi, looks and anchors.
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,6 +15,7 @@
 #include "Unit1.h"
 #include "anchoring.h"
 #include "pictures.h"
+#include "window_font.h"
 
 namespace {
 
@@ -27,14 +30,10 @@ constexpr Qt::Edges kLeftTopRight = kLeftTop | Qt::RightEdge;
 constexpr Qt::Edges kAllFour = kLeftTopRight | Qt::BottomEdge;
 constexpr Qt::Edges kRightBottom = Qt::RightEdge | Qt::BottomEdge;
 
-// The font of the window and its controls: the system's sans serif at
-// 8 points, in the role "MS Sans Serif" 8 has on Windows.
-QFont WindowFont() {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPointSize(8);
-  font.setWeight(QFont::Normal);
-  font.setItalic(false);
-  return font;
+void CentreOnPrimaryScreen(QWidget& window, QSize size) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), size);
+  window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
 }
 
 void Place(QWidget* control, int left, int top, int width, int height, Qt::Edges anchors) {
@@ -80,20 +79,26 @@ QWidget* TabSheet(QTabWidget* pages, const char* caption) {
 void TForm1::CreateControls() {
   setWindowTitle(QStringLiteral("Zelvora"));
   setWindowIcon(ApplicationIcon());
-  resize(kClientSize);
   setMinimumSize(kClientSize);
+  CentreOnPrimaryScreen(*this, kClientSize);
   setFont(WindowFont());
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
 
+  // Controls are created in their keyboard focus order, which Qt follows:
+  // "Çık", "Hakkında", "Başla", the tab control with the memo of its page, and
+  // "Yardım" last although it stands leftmost.
   GroupBox1 = GroupBoxWithoutCaption(this);
   Place(GroupBox1, 7, 2, 544, 265, kAllFour);
 
-  SpeedButton1 = new QToolButton(GroupBox1);
-  SpeedButton1->setText(QString::fromUtf8("Dizin Seç"));
-  SpeedButton1->setFocusPolicy(Qt::NoFocus);
-  Place(SpeedButton1, 17, 24, 75, 24, kLeftTop);
+  Button1 = PushButton("Çık", GroupBox1);
+  Place(Button1, 454, 229, 66, 24, kRightBottom);
+  Button3 = PushButton("Hakkında", GroupBox1);
+  Place(Button3, 310, 229, 66, 24, kRightBottom);
+  Button4 = PushButton("Başla", GroupBox1);
+  Button4->setEnabled(false);
+  Place(Button4, 382, 229, 66, 24, kRightBottom);
 
   Panel1 = new QFrame(GroupBox1);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -104,6 +109,11 @@ void TForm1::CreateControls() {
   PathLabel1->setLayoutDirection(Qt::LeftToRight);
   PathLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Place(PathLabel1, 5, 4, 413, 14, kLeftTopRight);
+
+  SpeedButton1 = new QToolButton(GroupBox1);
+  SpeedButton1->setText(QString::fromUtf8("Dizin Seç"));
+  SpeedButton1->setFocusPolicy(Qt::NoFocus);
+  Place(SpeedButton1, 17, 24, 75, 24, kLeftTop);
 
   GroupBox2 = GroupBoxWithoutCaption(GroupBox1);
   Place(GroupBox2, 13, 60, 521, 157, kAllFour);
@@ -119,24 +129,10 @@ void TForm1::CreateControls() {
 
   Button2 = PushButton("Yardım", GroupBox1);
   Place(Button2, 238, 229, 66, 24, kRightBottom);
-  Button3 = PushButton("Hakkında", GroupBox1);
-  Place(Button3, 310, 229, 66, 24, kRightBottom);
-  Button4 = PushButton("Başla", GroupBox1);
-  Button4->setEnabled(false);
-  Place(Button4, 382, 229, 66, 24, kRightBottom);
-  Button1 = PushButton("Çık", GroupBox1);
-  Place(Button1, 454, 229, 66, 24, kRightBottom);
 
   Image1 = new QLabel(this);
   Image1->setPixmap(SizeGripPicture());
   Place(Image1, 542, 257, 16, 17, kRightBottom);
 
-  // "Yardım" comes last although it stands leftmost.
-  QWidget::setTabOrder(Button1, Button3);
-  QWidget::setTabOrder(Button3, Button4);
-  QWidget::setTabOrder(Button4, PageControl1);
-  QWidget::setTabOrder(PageControl1, Memo1);
-  QWidget::setTabOrder(Memo1, Memo2);
-  QWidget::setTabOrder(Memo2, Button2);
   Button1->setFocus();
 }

@@ -1,0 +1,157 @@
+// The main window's controls, their places, looks and anchors.
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "Pathlab.h"
+#include "main_window_fixture.h"
+
+namespace {
+
+struct Placed {
+  const char* name;
+  QWidget* control;
+  QWidget* parent;
+  QRect designed;
+  QRect enlarged;  // after the window grew by 142 x 126
+};
+
+class MainWindowLayoutTest : public MainWindowTest {
+ protected:
+  std::vector<Placed> Table() {
+    TForm1& f = form;
+    return {
+        {"GroupBox1", f.GroupBox1, &f, {7, 2, 544, 265}, {7, 2, 686, 391}},
+        {"SpeedButton1", f.SpeedButton1, f.GroupBox1, {17, 24, 75, 24}, {17, 24, 75, 24}},
+        {"Panel1", f.Panel1, f.GroupBox1, {103, 24, 424, 23}, {103, 24, 566, 23}},
+        {"PathLabel1", f.PathLabel1, f.Panel1, {5, 4, 413, 14}, {5, 4, 555, 14}},
+        {"GroupBox2", f.GroupBox2, f.GroupBox1, {13, 60, 521, 157}, {13, 60, 663, 283}},
+        {"PageControl1", f.PageControl1, f.GroupBox2, {9, 14, 501, 125}, {9, 14, 643, 251}},
+        {"Button2", f.Button2, f.GroupBox1, {238, 229, 66, 24}, {380, 355, 66, 24}},
+        {"Button3", f.Button3, f.GroupBox1, {310, 229, 66, 24}, {452, 355, 66, 24}},
+        {"Button4", f.Button4, f.GroupBox1, {382, 229, 66, 24}, {524, 355, 66, 24}},
+        {"Button1", f.Button1, f.GroupBox1, {454, 229, 66, 24}, {596, 355, 66, 24}},
+        {"Image1", f.Image1, &f, {542, 257, 16, 17}, {684, 383, 16, 17}},
+    };
+  }
+};
+
+TEST_F(MainWindowLayoutTest, ControlsStandWhereTheLayoutPutsThem) {
+  EXPECT_EQ(form.size(), QSize(558, 274));
+  for (const Placed& p : Table()) {
+    EXPECT_EQ(p.control->parentWidget(), p.parent) << p.name;
+    EXPECT_EQ(p.control->geometry(), p.designed) << p.name;
+  }
+}
+
+TEST_F(MainWindowLayoutTest, EnlargingStretchesTheBoxesAndMovesTheButtonsWithTheCorner) {
+  form.resize(700, 400);
+  QApplication::processEvents();
+  ASSERT_EQ(form.size(), QSize(700, 400));
+  for (const Placed& p : Table()) EXPECT_EQ(p.control->geometry(), p.enlarged) << p.name;
+
+  // The memos fill their pages.
+  EXPECT_EQ(form.Memo1->size(), form.TabSheet1->size());
+  EXPECT_GT(form.Memo1->width(), 600);
+
+  form.resize(558, 274);
+  QApplication::processEvents();
+  for (const Placed& p : Table()) EXPECT_EQ(p.control->geometry(), p.designed) << p.name;
+}
+
+TEST_F(MainWindowLayoutTest, CannotBeMadeSmallerThanItsDesignedSize) {
+  EXPECT_EQ(form.minimumSize(), QSize(558, 274));
+  form.resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(form.size(), QSize(558, 274));
+  EXPECT_EQ(form.PageControl1->minimumSize(), QSize(270, 100));
+}
+
+TEST_F(MainWindowLayoutTest, KindsAndCaptions) {
+  EXPECT_EQ(form.windowTitle(), "Zelvora");
+  EXPECT_TRUE(form.GroupBox1->title().isEmpty());
+  EXPECT_TRUE(form.GroupBox2->title().isEmpty());
+  EXPECT_EQ(form.SpeedButton1->text(), QString::fromUtf8("Dizin Seç"));
+  EXPECT_EQ(form.SpeedButton1->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(form.Panel1->frameShadow(), QFrame::Sunken);
+  EXPECT_EQ(form.Panel1->frameShape(), QFrame::Panel);
+  EXPECT_TRUE(form.PathLabel1->Caption().isEmpty());
+  EXPECT_EQ(form.PathLabel1->layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(form.Button2->text(), QString::fromUtf8("Yardım"));
+  EXPECT_EQ(form.Button3->text(), QString::fromUtf8("Hakkında"));
+  EXPECT_EQ(form.Button4->text(), QString::fromUtf8("Başla"));
+  EXPECT_EQ(form.Button1->text(), QString::fromUtf8("Çık"));
+  EXPECT_FALSE(form.Button4->isEnabled());
+  ASSERT_EQ(form.PageControl1->count(), 2);
+  EXPECT_EQ(form.PageControl1->tabText(0), "Yorumunuz");
+  EXPECT_EQ(form.PageControl1->tabText(1), "Rapor");
+  EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
+  EXPECT_EQ(form.Memo1->parentWidget(), form.TabSheet1);
+  EXPECT_EQ(form.Memo2->parentWidget(), form.TabSheet2);
+  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_FALSE(form.Memo2->isReadOnly());
+  EXPECT_FALSE(form.Image1->pixmap().isNull());
+  EXPECT_FALSE(form.windowIcon().isNull());
+}
+
+TEST_F(MainWindowLayoutTest, FontsAndColours) {
+  const QFont font = form.font();
+  EXPECT_EQ(font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  EXPECT_EQ(font.pointSize(), 8);
+  EXPECT_FALSE(font.bold());
+  EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+  EXPECT_EQ(form.Button1->font(), font);
+  for (QPlainTextEdit* memo : {form.Memo1, form.Memo2}) {
+    EXPECT_TRUE(memo->font().bold());
+    EXPECT_EQ(memo->font().pointSize(), 8);
+    EXPECT_EQ(memo->palette().color(QPalette::Base), QColor(0, 128, 128));
+    EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  }
+}
+
+TEST_F(MainWindowLayoutTest, SizeGripLetsTheWindowFaceShowThrough) {
+  const QImage shot = form.grab().toImage();
+  const QColor face = form.palette().color(QPalette::Window);
+  EXPECT_EQ(QColor(shot.pixel(542, 273)), face);  // the grip's bottom-left pixel
+  EXPECT_EQ(QColor(shot.pixel(542 + 4, 273)), QColor(255, 255, 255));
+  EXPECT_EQ(QColor(shot.pixel(542 + 5, 273)), QColor(127, 127, 127));
+}
+
+TEST_F(MainWindowLayoutTest, TabGoesFromCikThroughTheTabsToYardimLast) {
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+  form.Button4->setEnabled(true);  // as after the first folder choice
+
+  std::vector<QWidget*> order = {QApplication::focusWidget()};
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order.push_back(QApplication::focusWidget());
+  }
+  const std::vector<QWidget*> expected = {
+      form.Button1, form.Button3, form.Button4, form.PageControl1->findChild<QTabBar*>(),
+      form.Memo1,   form.Button2, form.Button1};
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(MainWindowLayoutTest, IsCentredOnThePrimaryScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QPoint offset = form.geometry().center() - screen.center();
+  EXPECT_LE(std::abs(offset.x()), 1);
+  EXPECT_LE(std::abs(offset.y()), 1);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Saves a picture of the main window as it first appears, with a chosen
+// folder in the path label; the README shows it.
+#include <QApplication>
+#include <QPixmap>
+
+#include <cstdio>
+
+#include "Pathlab.h"
+#include "Unit1.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s PICTURE.png\n", argv[0]);
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  TForm1 form;
+  form.show();
+  form.PathLabel1->SetCaption(QString::fromUtf8("/home/kullanici/Arşiv/2003/Yedekler/Projeler"));
+  QApplication::processEvents();
+  if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
+    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
