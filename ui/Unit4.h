@@ -1,16 +1,38 @@
-// The Help window.
+// TForm4: the Help window, a fixed dialog with the help text and "Tamam".
 #pragma once
 
 #include <QWidget>
+
+class QCloseEvent;
+class QTextEdit;
+class QToolButton;
 
 class TForm4 : public QWidget {
   Q_OBJECT
 
  public:
+  // `mainWindow` is enabled again when this window goes; it is no Qt parent,
+  // since a disabled parent would disable this window as well.
   explicit TForm4(QWidget* mainWindow);
 
+  QTextEdit* Memo1;
+  QToolButton* SpeedButton1;
+
+  void SpeedButton1Click();
+  // Any request to close the window: back to the main window, as with "Tamam".
+  void FormClose(QCloseEvent* event);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void CreateControls();
+  void ReturnToMainWindow();
+
   QWidget* mainWindow_;
+  bool placed_ = false;  // centred on its first showing
 };
 
+// The Help window, created hidden at start-up.
 extern TForm4* Form4;
