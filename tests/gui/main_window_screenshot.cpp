@@ -1,11 +1,11 @@
-// Saves a picture of the main window as it first appears, with a chosen
-// folder in the path label; the README shows it.
+// Saves a picture of the main window after a folder was chosen and a comment
+// typed; the README shows it.
 #include <QApplication>
 #include <QPixmap>
+#include <QPlainTextEdit>
 
 #include <cstdio>
 
-#include "Pathlab.h"
 #include "Unit1.h"
 
 int main(int argc, char** argv) {
@@ -16,8 +16,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   TForm1 form;
+  form.BrowseForFolder = [] { return QString::fromUtf8("/home/kullanici/Arşiv/2003/Yedekler"); };
   form.show();
-  form.PathLabel1->SetCaption(QString::fromUtf8("/home/kullanici/Arşiv/2003/Yedekler/Projeler"));
+  form.SpeedButton1Click();
+  form.Memo1->setPlainText(QString::fromUtf8("Bu arşiv 2003 yılının yedeklerindendir."));
   QApplication::processEvents();
   if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
