@@ -22,21 +22,13 @@
 bool FirstMemoClick = true;
 TForm1* Form1 = nullptr;
 
-namespace {
-
-// Parentless, because a dialog parented to the disabled main window would be
-// disabled with it.
-QString SystemFolderBrowser() {
-  return QFileDialog::getExistingDirectory(nullptr, QString::fromUtf8("Dizin Seçin"), QString(),
-                                           QFileDialog::ShowDirsOnly);
-}
-
-}  // namespace
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   ConnectHandlers();
-  BrowseForFolder = SystemFolderBrowser;
+  BrowseForFolder = [this] {
+    return QFileDialog::getExistingDirectory(this, QString::fromUtf8("Dizin Seçin"), QString(),
+                                             QFileDialog::ShowDirsOnly);
+  };
   ShowMessage = [this](QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     box.exec();
