@@ -118,6 +118,8 @@ QByteArray WithFrameSize(QByteArray jpeg, int width, int height) {
   return jpeg;
 }
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class DamagedPictureTest : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedPictureTest, GivesNoPicture) {

@@ -45,6 +45,8 @@ struct CloseRequest {
   std::function<void(TForm3&)> request;
 };
 
+void PrintTo(const CloseRequest& c, std::ostream* os) { *os << c.name; }
+
 class AboutWindowCloseTest : public AboutWindowTest,
                              public ::testing::WithParamInterface<CloseRequest> {};
 
@@ -146,6 +148,8 @@ struct ResizeCase {
   QSize reached;
 };
 
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
 class AboutWindowResizeTest : public AboutWindowTest,
                               public ::testing::WithParamInterface<ResizeCase> {};
 
@@ -236,6 +240,24 @@ TEST_F(AboutWindowTest, ShowsThePictureStretched) {
   EXPECT_TRUE(form.Image2->hasScaledContents());
   EXPECT_EQ(form.Image2->size(), QSize(74, 83));
   EXPECT_EQ(form.Image1->pixmap().size(), QSize(16, 17));
+}
+
+// Also saves the picture of the window that the README shows.
+TEST_F(AboutWindowTest, ShowsThePictureOnItsFace) {
+  form.show();
+  QCoreApplication::processEvents();
+  const QImage shot = form.grab().toImage();
+  ASSERT_EQ(shot.size(), form.size());
+  const QRect picture(form.Image2->mapTo(&form, QPoint(0, 0)), form.Image2->size());
+  const QColor face = form.palette().color(QPalette::Window);
+  int pictureColours = 0;
+  for (int y = picture.top(); y <= picture.bottom(); y += 4) {
+    for (int x = picture.left(); x <= picture.right(); x += 4) {
+      pictureColours += QColor(shot.pixel(x, y)) != face;
+    }
+  }
+  EXPECT_GT(pictureColours, 300);  // of the 399 points looked at
+  EXPECT_TRUE(shot.save(QStringLiteral(SCREENSHOT_DIR "/about-window.png")));
 }
 
 TEST_F(AboutWindowTest, TitleAndVersionUseComicSansOrItsLookAlike) {

@@ -14,6 +14,7 @@
 
 #include "Unit4.h"
 #include "maker_addresses.h"
+#include "run_fixture.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ struct WayBack {
   std::function<void(TForm4&)> leave;
 };
 
+void PrintTo(const WayBack& w, std::ostream* os) { *os << w.name; }
+
 class HelpWindowWayBackTest : public HelpWindowTest,
                               public ::testing::WithParamInterface<WayBack> {};
 
@@ -162,6 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
                       WayBack{"CloseButton", [](TForm4& form) { EXPECT_TRUE(form.close()); }}),
     [](const ::testing::TestParamInfo<WayBack>& info) { return info.param.name; });
 
+// Also saves the picture of the window that the README shows.
+TEST_F(HelpWindowTest, ShowsTheTextWhiteOnTeal) {
+  form.show();
+  QCoreApplication::processEvents();
+  const QImage shot = form.grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(479, 306));
+  const QRect memo = form.Memo1->geometry();
+  int teal = 0, white = 0;
+  for (int y = memo.top() + 4; y < memo.bottom() - 4; ++y) {
+    for (int x = memo.left() + 4; x < memo.left() + 400; ++x) {
+      const QColor c(shot.pixel(x, y));
+      teal += c == QColor(0, 128, 128);
+      white += c == QColor(Qt::white);
+    }
+  }
+  EXPECT_GT(teal, 50000);
+  EXPECT_GT(white, 1000);
+  EXPECT_TRUE(shot.save(QStringLiteral(SCREENSHOT_DIR "/help-window.png")));
+}
+
 TEST_F(HelpWindowTest, CentredWhenFirstShownThenKeepsItsPlace) {
   form.show();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -172,6 +195,57 @@ TEST_F(HelpWindowTest, CentredWhenFirstShownThenKeepsItsPlace) {
   form.SpeedButton1Click();
   form.show();
   EXPECT_EQ(form.pos(), moved);
+}
+
+// "Yardım" pressed during a run: the main window, and with it "Dur", takes
+// no input until "Tamam"; the run goes on meanwhile.
+TEST_F(RunTest, HelpOpenedDuringARunKeepsDurUnreachableUntilItCloses) {
+  TForm4 help(&form);
+  Form4 = &help;
+  WriteFileBytes(tree / "buyuk.zip", StoredZipOfSize(3 * 1024 * 1024));
+  const QString stopLine = QString::fromUtf8("İşlem kullanıcı tarafından sonlandırıldı !");
+  enum class Step { OpenHelp, PressDurWhileHelpShows, PressTamam, PressDur, Done };
+  Step step = Step::OpenHelp;
+  int refusedPresses = 0;
+  duringRun = [&] {
+    if (form.Button4->text() != "Dur") return;
+    switch (step) {
+      case Step::OpenHelp:
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        EXPECT_TRUE(help.isVisible());
+        step = Step::PressDurWhileHelpShows;
+        break;
+      case Step::PressDurWhileHelpShows:
+        EXPECT_FALSE(form.isEnabled());
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        EXPECT_FALSE(StopRequested);
+        EXPECT_FALSE(form.Memo2->toPlainText().contains(stopLine));
+        if (++refusedPresses == 3) step = Step::PressTamam;
+        break;
+      case Step::PressTamam:
+        QTest::mouseClick(help.SpeedButton1, Qt::LeftButton);
+        EXPECT_TRUE(form.isEnabled());
+        EXPECT_FALSE(help.isVisible());
+        step = Step::PressDur;
+        break;
+      case Step::PressDur:
+        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        EXPECT_TRUE(StopRequested);
+        step = Step::Done;
+        break;
+      case Step::Done:
+        break;
+    }
+  };
+  ChooseFolder(QString::fromStdString(tree.path()));
+  RunWithSamples();
+  Form4 = nullptr;
+
+  ASSERT_EQ(step, Step::Done) << "the run ended before every step was taken";
+  EXPECT_EQ(Report().count(stopLine), 1);
+  EXPECT_EQ(Report().back(),
+            QString::fromUtf8("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."));
+  EXPECT_TRUE(form.isEnabled());
 }
 
 }  // namespace

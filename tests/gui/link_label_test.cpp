@@ -65,6 +65,8 @@ struct PointerCase {
   QColor colourAfter;
 };
 
+void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.name; }
+
 class LinkLabelPointerTest : public LinkLabelTest,
                              public ::testing::WithParamInterface<PointerCase> {};
 
@@ -118,6 +120,8 @@ struct LinkCase {
   const char* mailSubject;  // set after the type
   const char* link;
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class LinkLabelLinkTest : public LinkLabelTest, public ::testing::WithParamInterface<LinkCase> {};
 

@@ -9,7 +9,9 @@ add_executable(secondary_windows_tests
 set_target_properties(secondary_windows_tests PROPERTIES AUTOMOC ON)
 target_compile_definitions(secondary_windows_tests PRIVATE
   ABOUT_PICTURE_SOURCE="${PROJECT_SOURCE_DIR}/resources/about/about_picture.xpm"
+  SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}"
 )
-target_link_libraries(secondary_windows_tests PRIVATE zelvora_ui zelvora_gui_test_main)
+target_link_libraries(secondary_windows_tests PRIVATE zelvora_ui zelvora_test_support
+                      zelvora_gui_test_main)
 gtest_discover_tests(secondary_windows_tests DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
