@@ -55,7 +55,10 @@ bool Decompress(jpeg_decompress_struct* info, const unsigned char* data, unsigne
   }
   while (info->output_scanline < info->output_height) {
     JSAMPROW row = image->scanLine(static_cast<int>(info->output_scanline));
-    jpeg_read_scanlines(info, &row, 1);
+    if (jpeg_read_scanlines(info, &row, 1) != 1) {  // no more data: cannot happen in memory
+      jpeg_destroy_decompress(info);
+      return false;
+    }
   }
   jpeg_finish_decompress(info);
   // Damaged data that libjpeg could step over still leaves a warning.

@@ -127,8 +127,15 @@ TEST_F(HelpWindowTest, HasAFixedFrameWithACloseButtonOnly) {
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(form.windowType(), Qt::Dialog);  // a dialog frame shows no icon
-  EXPECT_EQ(form.SpeedButton1->focusPolicy(), Qt::NoFocus);
   EXPECT_TRUE(form.SpeedButton1->autoRaise());
+}
+
+TEST_F(HelpWindowTest, OnlyTheTextTakesTheKeyboardFocus) {
+  QStringList focusable;
+  for (QWidget* child : form.findChildren<QWidget*>()) {
+    if (child->focusPolicy() != Qt::NoFocus) focusable << child->metaObject()->className();
+  }
+  EXPECT_EQ(focusable, QStringList{QStringLiteral("QTextEdit")});
 }
 
 struct WayBack {
