@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of the comment writer's corpus into
+fuzz/corpus (the layout of an input is described at the top of
+zip_comment_fuzz_target.cpp). Cases found by fuzzing sit beside them."""
+
+import os
+import struct
+
+BLOCK = 131072
+END_RECORD = b"PK\x05\x06" + bytes(18)  # an end record without a comment
+NO_FILLER = 0x10
+LONG_COMMENT = 0x04
+
+
+def case(tail, blocks=0, delta=0, comment_length=5, pattern=b"yorum", flags=0, filler=0x41):
+    header = bytes([blocks | flags, delta & 0xFF]) + struct.pack("<H", comment_length & 0xFFFF)
+    return header + bytes([len(pattern), filler]) + pattern + tail
+
+
+SEEDS = {
+    "empty-archive": case(END_RECORD, flags=NO_FILLER),
+    "archive-with-comment": case(END_RECORD[:-2] + b"\x03\x00abc", flags=NO_FILLER),
+    "two-zero-bytes-no-record": case(b"not an archive\0\0", flags=NO_FILLER),
+    "empty-file": case(b"", flags=NO_FILLER),
+    "one-byte": case(b"\0", flags=NO_FILLER),
+    "short-record": case(END_RECORD[:21], flags=NO_FILLER),
+    "empty-comment": case(END_RECORD, flags=NO_FILLER, comment_length=0, pattern=b""),
+    "longest-comment": case(END_RECORD, flags=NO_FILLER, comment_length=65535),
+    "comment-too-long": case(END_RECORD, flags=NO_FILLER | LONG_COMMENT, comment_length=0),
+    "comment-of-zero-bytes": case(END_RECORD, flags=NO_FILLER, comment_length=300, pattern=b"\0"),
+    "one-block-exactly": case(END_RECORD, blocks=1),
+    "one-block-and-one-byte": case(END_RECORD, blocks=1, delta=1),
+    "one-block-less-one-byte": case(END_RECORD, blocks=1, delta=-1),
+    "record-across-block-edge": case(END_RECORD, blocks=1, delta=10),
+    "record-starts-at-block-edge": case(END_RECORD, blocks=1, delta=22),
+    "record-ends-one-past-edge": case(END_RECORD, blocks=1, delta=21),
+    "record-one-past-start": case(END_RECORD, blocks=1, delta=23),
+    "zero-filler-two-blocks": case(b"\0\0", blocks=2, filler=0),
+    "three-blocks-record": case(END_RECORD, blocks=3, delta=-5),
+    "signature-only-at-end": case(b"PK\x05\x06\0\0", flags=NO_FILLER),
+    "record-not-last": case(END_RECORD + b"\0\0", flags=NO_FILLER),
+}
+
+
+def main():
+    corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+    os.makedirs(corpus, exist_ok=True)
+    for name, data in SEEDS.items():
+        with open(os.path.join(corpus, "seed-" + name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

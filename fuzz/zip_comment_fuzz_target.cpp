@@ -1,0 +1,188 @@
+// AddZipComment over one file of random contents and size, with a random
+// comment. The file afterwards is the input unchanged, or the input with its
+// last two bytes set to the comment's length followed by the comment, and
+// the latter exactly when the file ends in an end of central directory
+// record without a comment and the comment fits the 16-bit length.
+//
+// An input describes a case compactly, so that sizes around the copy's block
+// edges need no large inputs:
+//   byte 0  bits 0-1: whole blocks of filler in front (0 to 3)
+//           bit 2: the comment is 65536 bytes longer than bytes 2-3 say
+//           bit 4: no filler at all, the file is the tail alone
+//   byte 1  signed correction of the filled size (-128 to 127)
+//   byte 2-3 the comment's length, little-endian
+//   byte 4  how many of the following bytes make the comment's pattern
+//   byte 5  the filler byte
+//   then the comment's pattern, then the file's tail.
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_values.h"
+#include "run_window.h"
+#include "zip_comment_writer.h"
+
+namespace {
+
+constexpr std::size_t kBlock = 131072;
+constexpr std::size_t kEndRecord = 22;
+constexpr std::size_t kHeader = 6;
+
+struct Case {
+  std::string file;
+  std::string comment;
+};
+
+class QuietWindow : public RunWindow {
+ public:
+  std::string StartButtonCaption() const override { return "Dur"; }
+  void SetStartButtonCaption(const std::string&) override {}
+  void SetRunControlsEnabled(bool) override {}
+  std::string CommentBoxText() const override { return {}; }
+  std::string PathCaption() const override { return {}; }
+  void SetPathCaption(const std::string&) override {}
+  void ClearReport() override {}
+  void AppendReportLine(const std::string& line) override { lines.push_back(line); }
+  void ProcessPendingMessages() override {}
+
+  std::vector<std::string> lines;
+};
+
+// A scratch folder of its own, with the temporary folder inside it.
+struct Scratch {
+  std::string base;
+  std::string temp;
+  std::string archive;
+
+  Scratch() {
+    const char* shm = "/dev/shm";
+    const char* parent = ::access(shm, W_OK) == 0 ? shm : std::getenv("TMPDIR");
+    std::string pattern = std::string(parent != nullptr ? parent : "/tmp") + "/zelvora-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) Die("no scratch folder");
+    base = pattern;
+    temp = base + "/tmp";
+    archive = base + "/case.zip";
+    if (::mkdir(temp.c_str(), 0700) != 0) Die("no temporary folder");
+    ::setenv("TMPDIR", temp.c_str(), 1);
+  }
+
+  ~Scratch() {
+    ::unlink(archive.c_str());
+    ::rmdir(temp.c_str());
+    ::rmdir(base.c_str());
+  }
+
+  [[noreturn]] static void Die(const char* why) {
+    std::fprintf(stderr, "zip comment fuzz: %s\n", why);
+    std::abort();
+  }
+};
+
+Scratch& TheScratch() {
+  static Scratch scratch;
+  return scratch;
+}
+
+Case DecodeCase(const std::uint8_t* data, std::size_t size) {
+  std::uint8_t header[kHeader] = {};
+  std::memcpy(header, data, size < kHeader ? size : kHeader);
+  const std::size_t used = size < kHeader ? size : kHeader;
+  data += used;
+  size -= used;
+
+  std::size_t commentLength = header[2] | (header[3] << 8);
+  if (header[0] & 0x04) commentLength += 65536;
+  const std::size_t patternLength = header[4] < size ? header[4] : size;
+  Case result;
+  result.comment.resize(commentLength);
+  for (std::size_t i = 0; i < commentLength; ++i) {
+    result.comment[i] = patternLength > 0 ? static_cast<char>(data[i % patternLength]) : 'C';
+  }
+  data += patternLength;
+  size -= patternLength;
+
+  const std::string tail(reinterpret_cast<const char*>(data), size);
+  const long filled =
+      static_cast<long>((header[0] & 0x03) * kBlock) + static_cast<int8_t>(header[1]);
+  const bool noFiller = (header[0] & 0x10) != 0;
+  const std::size_t filler =
+      noFiller || filled <= static_cast<long>(tail.size()) ? 0 : filled - tail.size();
+  result.file.assign(filler, static_cast<char>(header[5]));
+  result.file += tail;
+  return result;
+}
+
+bool EndsInRecordWithoutComment(const std::string& file) {
+  if (file.size() < kEndRecord) return false;
+  return file.compare(file.size() - kEndRecord, 4, "PK\x05\x06", 4) == 0 &&
+         file[file.size() - 2] == '\0' && file[file.size() - 1] == '\0';
+}
+
+std::string Expected(const Case& c, bool& stamped) {
+  stamped = EndsInRecordWithoutComment(c.file) && c.comment.size() <= 65535;
+  if (!stamped) return c.file;
+  std::string result = c.file.substr(0, c.file.size() - 2);
+  result += static_cast<char>(c.comment.size() & 0xFF);
+  result += static_cast<char>(c.comment.size() >> 8);
+  return result + c.comment;
+}
+
+void WriteFile(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  if (!out) Scratch::Die("cannot write the case");
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t EntriesIn(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) Scratch::Die("temporary folder gone");
+  std::size_t count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+void Check(bool holds, const char* what, const Case& c) {
+  if (holds) return;
+  std::fprintf(stderr, "zip comment fuzz: %s (file of %zu bytes, comment of %zu bytes)\n", what,
+               c.file.size(), c.comment.size());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Scratch& scratch = TheScratch();
+  const Case c = DecodeCase(data, size);
+  WriteFile(scratch.archive, c.file);
+
+  QuietWindow window;
+  RunCounters = TRunCounters{};
+  const std::int32_t result = AddZipComment(scratch.archive, c.comment, window);
+
+  bool stamped = false;
+  const std::string expected = Expected(c, stamped);
+  Check(result == 0, "the writer failed", c);
+  Check(ReadFile(scratch.archive) == expected, "the file is neither unchanged nor stamped", c);
+  Check(RunCounters.CommentedCount == (stamped ? 1 : 0), "wrong commented count", c);
+  const std::vector<std::string> failure = {scratch.archive + " - Başarısız !"};
+  Check(window.lines == (stamped ? std::vector<std::string>{} : failure), "wrong Report lines", c);
+  Check(EntriesIn(scratch.temp) == 0, "a temporary file was left", c);
+  return 0;
+}

@@ -1,0 +1,160 @@
+"""zelvora-cli killed with SIGKILL at random moments, again and again: after
+every kill each file of the tree is byte for byte its original or, for an
+archive that was to receive the comment, its original with the comment; no
+file is missing. A full run afterwards finishes the job with the right
+summary. What the kills leave behind (temporary files) is counted.
+
+ZELVORA_KILLS sets the number of kills per kind of temporary folder (default
+120); ZELVORA_KILL_SEED the seed of the random moments.
+"""
+
+import contextlib
+import os
+import random
+import shutil
+import signal
+import subprocess
+import time
+import unittest
+
+import reltools
+import stamping_tree
+from reltools import check_whole, expect_run, scratch_folder, snapshot, temp_files
+
+KILLS = int(os.environ.get("ZELVORA_KILLS", "120"))
+SEED = int(os.environ.get("ZELVORA_KILL_SEED", str(int(time.time()))))
+TEXT = "Yedekler: kırılmadan, eksiksiz.\nİkinci satır"
+
+
+class KillTally:
+    def __init__(self):
+        self.kills = 0
+        self.temp_left = 0
+        self.beside_left = 0
+        self.kills_leaving_something = 0
+
+    def __str__(self):
+        return (
+            f"{self.kills} kills survived; {self.kills_leaving_something} of them left "
+            f"temporary files: {self.temp_left} in the temporary folder, "
+            f"{self.beside_left} beside an archive"
+        )
+
+
+class CrashConsistency(unittest.TestCase):
+    """With root, the tree and the temporary folder lie on tmpfs: a kill
+    tests the order of the steps, which is the same on every file system, and
+    the kills do not wait for a disk."""
+
+    def test_kills_on_one_file_system(self):
+        with scratch_folder() as scratch, fast_file_system(scratch, b"fs") as fs:
+            temp = os.path.join(fs, b"tmp")
+            os.mkdir(temp)
+            self.kill_again_and_again(scratch, fs, temp)
+
+    def test_kills_with_the_temporary_folder_on_another_file_system(self):
+        if not reltools.can_mount():
+            self.skipTest("needs root and tmpfs to put the temporary folder elsewhere")
+        with scratch_folder() as scratch, fast_file_system(scratch, b"fs") as fs:
+            with reltools.tmpfs(os.path.join(scratch, b"tmp"), "64m") as temp:
+                self.kill_again_and_again(scratch, fs, temp)
+
+    def kill_again_and_again(self, scratch, fs, temp):
+        root = os.path.join(fs, b"tree")
+        os.mkdir(root)
+        comment = reltools.composed_comment(TEXT, scratch)
+        stamping_tree.build(root, comment)
+        folder = root + b"/"
+        original = snapshot(root)
+        expected = expect_run(folder)
+        to_stamp = expected.relative_to_stamp(root)
+        self.assertGreater(len(to_stamp), 30)
+
+        duration = self.full_run_duration(fs, root, temp)
+        rng = random.Random(SEED)
+        tally = KillTally()
+        for _ in range(KILLS):
+            restore(root, original)
+            process = subprocess.Popen(
+                [reltools.CLI, b"--comment", TEXT.encode(), folder],
+                env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL,
+            )
+            time.sleep(rng.uniform(0, duration))
+            process.send_signal(signal.SIGKILL)
+            process.wait()
+            after = snapshot(root)
+            with self.subTest(kill=tally.kills, seed=SEED):
+                beside = check_whole(self, original, after, comment, to_stamp, allow_beside=True)
+                self.count_and_clear(tally, root, temp, beside)
+            tally.kills += 1
+
+        self.finish_after_kills(folder, temp, original, comment, to_stamp)
+        print(f"\n{tally} (TMPDIR {'on another' if os.path.ismount(temp) else 'on the same'} "
+              f"file system, seed {SEED})")
+
+    def full_run_duration(self, fs, root, temp):
+        """How long a whole run takes here: the kills are spread over it."""
+        probe = os.path.join(fs, b"probe")
+        shutil.copytree(root, probe, symlinks=True)
+        started = time.monotonic()
+        run = reltools.run_cli([b"--comment", TEXT, probe + b"/"], temp)
+        duration = time.monotonic() - started
+        self.assertEqual(run.status, 1, run)
+        shutil.rmtree(probe)
+        return duration
+
+    def count_and_clear(self, tally, root, temp, beside):
+        left = temp_files(temp)
+        tally.temp_left += len(left)
+        tally.beside_left += len(beside)
+        tally.kills_leaving_something += bool(left or beside)
+        for name in left:
+            os.remove(os.path.join(temp, name))
+        for path in beside:
+            os.remove(os.path.join(root, path))
+
+    def finish_after_kills(self, folder, temp, original, comment, to_stamp):
+        """The run after the last kill stamps what the kill left unstamped."""
+        expected = expect_run(folder)
+        run = reltools.run_cli([b"--comment", TEXT, folder], temp)
+        self.assertEqual(run.status, 1, run)
+        self.assertEqual(run.summary(), expected.summary(), run)
+        self.assertEqual(set(run.failure_lines()), expected.failure_lines, run)
+        after = snapshot(folder[:-1])
+        check_whole(self, original, after, comment, to_stamp)
+        for path in to_stamp:
+            self.assertEqual(after[path][1], reltools.stamped(original[path][1], comment), path)
+            reltools.check_with_readers(self, os.path.join(folder, path), comment)
+        self.assertEqual(temp_files(temp), [])
+
+
+@contextlib.contextmanager
+def fast_file_system(scratch, name):
+    path = os.path.join(scratch, name)
+    if not reltools.can_mount():
+        os.mkdir(path)
+        yield path
+        return
+    with reltools.tmpfs(path, "256m"):
+        yield path
+
+
+def restore(root, original):
+    """Puts back every file that a run changed."""
+    for path, entry in original.items():
+        if entry[0] != "file":
+            continue
+        full = os.path.join(root, path)
+        with open(full, "rb") as f:
+            if f.read() == entry[1]:
+                continue
+        os.chmod(full, 0o644)
+        with open(full, "wb") as f:
+            f.write(entry[1])
+        os.chmod(full, entry[2] & 0o7777)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,367 @@
+"""What the reliability tests share: archives and trees to stamp, runs of
+zelvora-cli (also as an unprivileged user), snapshots of a tree, and the check
+that every file is whole afterwards.
+
+Paths are bytes throughout, so that names which are not UTF-8 pass unchanged.
+"""
+
+import contextlib
+import functools
+import io
+import os
+import random
+import re
+import shutil
+import stat
+import struct
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+CLI = os.fsencode(os.environ["ZELVORA_CLI"])
+END_RECORD = b"PK\x05\x06"
+TEMP_NAME = re.compile(rb"^[0-9A-F]{4,5}-VEXA\.temp$")
+BESIDE_NAME = re.compile(rb"\.[0-9]+-[0-9]+-VEXA\.temp$")
+NOBODY = 65534
+FAILED = " - Başarısız !".encode()
+FAILED_WITH_CODE = " - Başarısız ! Hata Kodu : ".encode()
+
+
+def is_root():
+    return os.geteuid() == 0
+
+
+def needs_root(test):
+    return unittest.skipUnless(is_root(), "needs root (mount, or setpriv to an unprivileged user)")(
+        test
+    )
+
+
+# ---------------------------------------------------------------- archives
+
+
+def zip_bytes(members, comment=b"", zip64=False, compression=zipfile.ZIP_DEFLATED):
+    """An archive written by Python's zipfile."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", compression) as archive:
+        for name, data in members:
+            with archive.open(name, "w", force_zip64=zip64) as member:
+                member.write(data)
+        archive.comment = comment
+    return buffer.getvalue()
+
+
+def infozip_bytes(folder, members):
+    """An archive written by Info-ZIP zip, from files made in `folder`."""
+    work = os.path.join(folder, b"infozip-work")
+    os.makedirs(work)
+    for name, data in members:
+        with open(os.path.join(work, os.fsencode(name)), "wb") as f:
+            f.write(data)
+    subprocess.run([b"zip", b"-q", b"-r", b"../out.zip", b"."], cwd=work, check=True)
+    out = os.path.join(folder, b"out.zip")
+    with open(out, "rb") as f:
+        data = f.read()
+    os.remove(out)
+    shutil.rmtree(work)
+    return data
+
+
+def text_members(rng, count):
+    words = [b"arsiv", b"yedek", b"belge", b"rapor", b"not", b"liste"]
+    return [
+        (f"m{i}.txt", b" ".join(rng.choice(words) for _ in range(rng.randint(1, 400))))
+        for i in range(count)
+    ]
+
+
+def random_members(size, seed):
+    return [("data.bin", random.Random(seed).randbytes(size))]
+
+
+def receives_comment(data):
+    """The rule of the writer: an end record without a comment closes the file."""
+    return len(data) >= 22 and data[-22:-18] == END_RECORD and data[-2:] == b"\0\0"
+
+
+def stamped(data, comment):
+    if not receives_comment(data) or len(comment) > 65535:
+        return data
+    return data[:-2] + struct.pack("<H", len(comment)) + comment
+
+
+def check_with_readers(test, path, comment):
+    """Python's zipfile and Info-ZIP unzip both read the archive whole, with
+    `comment` as its comment."""
+    with zipfile.ZipFile(os.fsdecode(path)) as archive:
+        test.assertIsNone(archive.testzip(), path)
+        test.assertEqual(archive.comment, comment, path)
+    result = subprocess.run([b"unzip", b"-tqq", path], capture_output=True)
+    test.assertEqual(result.returncode, 0, (path, result.stdout, result.stderr))
+
+
+# ------------------------------------------------------------ runs of the cli
+
+
+class Run:
+    def __init__(self, completed):
+        self.status = completed.returncode
+        self.stdout = completed.stdout
+        self.stderr = completed.stderr
+        self.lines = completed.stdout.split(b"\n")
+        if self.lines and self.lines[-1] == b"":
+            self.lines.pop()
+
+    def summary(self):
+        """(subfolders, files, zip files, commented) from the last three lines."""
+        numbers = [int(n) for n in re.findall(rb"\d+", b" ".join(self.lines[-3:]))]
+        return tuple(numbers)
+
+    def failure_lines(self):
+        return [line for line in self.lines if FAILED in line]
+
+    def __repr__(self):
+        return f"<status {self.status}\nstdout {self.stdout[:3000]!r}\nstderr {self.stderr!r}>"
+
+
+def unprivileged_cli(scratch):
+    """A copy of zelvora-cli that an unprivileged user may run wherever the
+    build tree lies."""
+    path = os.path.join(scratch, b"zelvora-cli")
+    if not os.path.exists(path):
+        shutil.copy(CLI, path)
+        os.chmod(path, 0o755)
+    return path
+
+
+def as_nobody(command):
+    return [b"setpriv", b"--reuid=65534", b"--regid=65534", b"--clear-groups", *command]
+
+
+def run_cli(args, tmpdir, cli=CLI, unprivileged=False, timeout=300, env=None, **kwargs):
+    command = [cli, *[os.fsencode(a) for a in args]]
+    if unprivileged:
+        command = as_nobody(command)
+    environment = dict(os.environ if env is None else env)
+    environment["TMPDIR"] = os.fsdecode(tmpdir)
+    completed = subprocess.run(
+        command, env=environment, capture_output=True, timeout=timeout, **kwargs
+    )
+    return Run(completed)
+
+
+def composed_comment(text, scratch):
+    """The bytes that a run with --comment `text` writes: learnt from a run
+    on an archive of its own, so that the trailer need not be repeated here."""
+    folder = os.path.join(scratch, b"comment-probe")
+    os.makedirs(folder)
+    archive = os.path.join(folder, b"probe.zip")
+    original = zip_bytes([("a.txt", b"a")])
+    with open(archive, "wb") as f:
+        f.write(original)
+    temp = os.path.join(scratch, b"comment-probe-tmp")
+    os.mkdir(temp)
+    run = run_cli([b"--comment", text, folder + b"/"], temp)
+    assert run.status == 0, run
+    with open(archive, "rb") as f:
+        data = f.read()
+    shutil.rmtree(folder)
+    shutil.rmtree(temp)
+    assert data[: len(original) - 2] == original[:-2], "the probe archive changed"
+    return data[len(original) :]
+
+
+# ------------------------------------------------------------------ folders
+
+
+@contextlib.contextmanager
+def scratch_folder(mode=0o755):
+    """A fresh folder, removed afterwards; reachable by the unprivileged user."""
+    path = os.fsencode(tempfile.mkdtemp(prefix="zelvora-reliability-"))
+    os.chmod(path, mode)
+    try:
+        yield path
+    finally:
+        make_removable(path)
+        shutil.rmtree(path, ignore_errors=True)
+
+
+def make_removable(path):
+    if not os.path.isdir(path) or os.path.islink(path):
+        return
+    for top, dirs, _, top_fd in os.fwalk(path):
+        for name in dirs:
+            with contextlib.suppress(OSError):
+                if stat.S_ISDIR(os.lstat(name, dir_fd=top_fd).st_mode):
+                    os.chmod(name, 0o755, dir_fd=top_fd)
+
+
+@functools.lru_cache(maxsize=None)
+def can_mount():
+    if not is_root():
+        return False
+    with scratch_folder() as probe:
+        result = subprocess.run(
+            [b"mount", b"-t", b"tmpfs", b"-o", b"size=64k", b"none", probe], capture_output=True
+        )
+        if result.returncode != 0:
+            return False
+        subprocess.run([b"umount", probe], check=True)
+        return True
+
+
+@contextlib.contextmanager
+def tmpfs(path, size):
+    """A small file system of its own at `path` (root only)."""
+    os.makedirs(path, exist_ok=True)
+    subprocess.run(
+        [b"mount", b"-t", b"tmpfs", b"-o", f"size={size},mode=1777".encode(), b"none", path],
+        check=True,
+    )
+    try:
+        yield path
+    finally:
+        subprocess.run([b"umount", b"-l", path], check=False)
+
+
+def chown_tree(path, uid, gid):
+    for top, dirs, files, top_fd in os.fwalk(path):
+        os.chown(top_fd, uid, gid)
+        for name in files:
+            os.chown(name, uid, gid, dir_fd=top_fd, follow_symlinks=False)
+
+
+def temp_files(folder):
+    """The temporary files of the writer's pattern found in `folder`."""
+    return sorted(name for name in os.listdir(folder) if TEMP_NAME.match(name))
+
+
+# ---------------------------------------------------------------- snapshots
+
+
+def snapshot(root):
+    """Every entry below `root`, not following links: relative path to
+    ("file", bytes, mode, uid, gid), ("link", target), ("dir", mode) or
+    ("other", mode). Works through folder descriptors, so paths longer than
+    the platform's limit are read too."""
+    entries = {}
+    for top, dirs, files, top_fd in os.fwalk(root):
+        relative_top = os.path.relpath(top, root)
+        for name in dirs + files:
+            relative = os.path.normpath(os.path.join(relative_top, name))
+            info = os.lstat(name, dir_fd=top_fd)
+            if stat.S_ISLNK(info.st_mode):
+                entries[relative] = ("link", os.readlink(name, dir_fd=top_fd))
+            elif stat.S_ISDIR(info.st_mode):
+                entries[relative] = ("dir", info.st_mode)
+            elif stat.S_ISREG(info.st_mode):
+                fd = os.open(name, os.O_RDONLY, dir_fd=top_fd)
+                with os.fdopen(fd, "rb") as f:
+                    data = f.read()
+                entries[relative] = ("file", data, info.st_mode, info.st_uid, info.st_gid)
+            else:
+                entries[relative] = ("other", info.st_mode)
+    return entries
+
+
+def leftovers_beside(entries, before):
+    """Entries that are new since `before` and named like a copy beside an archive."""
+    return sorted(p for p in entries if p not in before and BESIDE_NAME.search(p))
+
+
+def check_whole(test, before, after, comment, may_stamp=(), allow_beside=False):
+    """Every entry of `before` is still there, of the same kind; every file is
+    its original or, when its relative path is in `may_stamp`, the original
+    with `comment`. Nothing new appears except (when allowed) copies beside
+    an archive, which are returned."""
+    for path, entry in before.items():
+        test.assertIn(path, after, f"{path!r} is missing")
+        now = after[path]
+        if entry[0] != "file":
+            test.assertEqual(now, entry, path)
+            continue
+        test.assertEqual(now[0], "file", path)
+        allowed = [entry[1]]
+        if path in may_stamp:
+            allowed.append(stamped(entry[1], comment))
+        test.assertIn(now[1], allowed, f"{path!r} is neither its original nor stamped")
+        test.assertEqual(now[2:], entry[2:], f"{path!r} changed its mode or owner")
+    new = [p for p in after if p not in before]
+    beside = leftovers_beside(after, before)
+    if allow_beside:
+        new = [p for p in new if p not in beside]
+    test.assertEqual(new, [], "entries appeared in the tree")
+    return beside
+
+
+def write_file(path, data, mode=None):
+    with open(path, "wb") as f:
+        f.write(data)
+    if mode is not None:
+        os.chmod(path, mode)
+
+
+# ------------------------------------------------- what a run should report
+
+
+class Expectation:
+    """What a run over a tree should do, found by walking it here: the
+    counts of the summary, the archives to stamp, and the failure lines."""
+
+    def __init__(self):
+        self.subfolders = 0
+        self.files = 0
+        self.zip_files = 0
+        self.to_stamp = set()
+        self.failure_lines = set()
+
+    def summary(self):
+        return (self.subfolders, self.files, self.zip_files, len(self.to_stamp))
+
+    def relative_to_stamp(self, root):
+        return {os.path.relpath(path, root) for path in self.to_stamp}
+
+
+def is_zip_name(name):
+    return len(name) >= 3 and name[-3:].upper() == b"ZIP"
+
+
+def expect_run(folder):
+    """The walk's rules: folders whose names begin with "." are passed over,
+    links are never followed, every other entry is a file, and a file whose
+    name ends in "zip" is stamped when it is an archive without a comment.
+    `folder` is given with its closing "/", so every folder below it counts."""
+    assert folder.endswith(b"/")
+    expectation = Expectation()
+    _expect_level(folder, expectation)
+    return expectation
+
+
+def _expect_level(folder, expectation):
+    try:
+        entries = list(os.scandir(folder))
+    except OSError:
+        return
+    for entry in entries:
+        path = folder + entry.name
+        if entry.is_dir(follow_symlinks=False):
+            if not entry.name.startswith(b"."):
+                _expect_level(path + b"/", expectation)
+                expectation.subfolders += 1
+            continue
+        if entry.is_symlink() and entry.is_dir():
+            continue
+        expectation.files += 1
+        if not is_zip_name(entry.name):
+            continue
+        expectation.zip_files += 1
+        if entry.is_symlink():
+            expectation.failure_lines.add(path + FAILED_WITH_CODE + b"1921")
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        if receives_comment(data):
+            expectation.to_stamp.add(path)
+        else:
+            expectation.failure_lines.add(path + FAILED)
