@@ -354,18 +354,23 @@ class Bench:
         os.sync()
         label = "responsiveness, %d MiB archive" % a.big_mib
         self.rows.append((label + ": processings vs blocks", str(probe["processings"]),
-                          str(probe["blocks"]), "%.3f" % (probe["processings"] / probe["blocks"]),
-                          "= 1.000", "yes" if probe["processings"] == probe["blocks"] else "NO"))
-        self.rows.append((label + ": longest interval",
-                          "%.2f ms" % probe["max_ms"],
-                          "%.2f ms one block read + fdatasync" % probe["durable_block_ms"],
-                          "%.2f" % (probe["max_ms"] / probe["durable_block_ms"]), "<= 1.00",
-                          "yes" if probe["max_ms"] <= probe["durable_block_ms"] else "NO"))
-        self.rows.append((label + ": median / p99 interval",
-                          "%.3f / %.3f ms" % (probe["p50_ms"], probe["p99_ms"]), "", "", "info", ""))
-        self.rows.append((label + ": before first / after last (sync, rename)",
-                          "%.2f / %.2f ms" % (probe["lead_ms"], probe["tail_ms"]), "", "", "info",
-                          ""))
+                          "%d blocks" % probe["blocks"],
+                          "%.3f" % (probe["processings"] / probe["blocks"]), "= 1.000",
+                          "yes" if probe["processings"] == probe["blocks"] else "NO"))
+        longest, bound = probe["max_ms"], probe["durable_block_max_ms"]
+        self.rows.append((label + ": longest interval", "%.2f ms" % longest,
+                          "longest block read + write + fdatasync %.2f ms" % bound,
+                          "%.2f" % (longest / bound), "<= 1.00",
+                          "yes" if longest <= bound else "NO"))
+        self.rows.append((label + ": median interval", "%.3f ms" % probe["p50_ms"],
+                          "median block read + write + fdatasync %.3f ms"
+                          % probe["durable_block_p50_ms"],
+                          "%.2f" % (probe["p50_ms"] / probe["durable_block_p50_ms"]), "info", ""))
+        floor_end = probe["floor_sync_ms"] + probe["floor_rename_ms"]
+        self.rows.append((label + ": after the last block (sync, rename)",
+                          "%.0f ms" % probe["tail_ms"],
+                          "floor's fsync + rename %.0f ms" % floor_end,
+                          "%.2f" % (probe["tail_ms"] / floor_end), "info", ""))
 
     # --- the table --------------------------------------------------------
 
@@ -379,7 +384,8 @@ class Bench:
     def fs_type(path):
         done = subprocess.run(["findmnt", "-n", "-o", "FSTYPE,SOURCE", "-T", path],
                               stdout=subprocess.PIPE, text=True)
-        return done.stdout.strip() or "?"
+        lines = done.stdout.split("\n")
+        return " ".join(lines[0].split()) or "?"
 
     def print_table(self):
         header = ("case", "project", "peer", "ratio", "goal", "met")
@@ -407,6 +413,8 @@ def main():
     parser.add_argument("--scratch-parent", default=os.environ.get("HOME", "."),
                         help="where the scratch folder goes: a folder on the disk "
                              "that holds the user's archives (default: $HOME)")
+    parser.add_argument("--only", default="large,small,walk,memory",
+                        help="comma-separated cases to run (default: all)")
     parser.add_argument("--quick", action="store_true",
                         help="small sizes and one run, to try the benchmark out")
     args = parser.parse_args()
@@ -431,10 +439,10 @@ def main():
     try:
         bench = Bench(args, scratch)
         log("bench: %s" % machine(scratch))
-        bench.large()
-        bench.small()
-        bench.walk()
-        bench.memory_and_blocks()
+        cases = {"large": bench.large, "small": bench.small, "walk": bench.walk,
+                 "memory": bench.memory_and_blocks}
+        for name in args.only.split(","):
+            cases[name]()
         print("zelvora-cli benchmark%s: %s; medians of %d runs after a warm-up; %.0f s in all"
               % (" (quick sizes)" if args.quick else "", machine(scratch), args.runs,
                  time.perf_counter() - started))

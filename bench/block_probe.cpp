@@ -1,9 +1,10 @@
 // block-probe ARCHIVE COMMENT
 //
 // Stamps COMMENT into one archive through the core, with a window that records
-// the moment of every processing of pending messages, then measures how long
-// one block takes to be read and written durably (read, write, fdatasync) in
-// the archive's folder. Prints one line of JSON.
+// the moment of every processing of pending messages. Then, for comparison,
+// replaces the archive once more the plain way (copy, fsync, rename) and times
+// one block read and written durably (read, write, fdatasync) 256 times beside
+// it. Prints one line of JSON; the archive keeps the comment.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,16 +51,20 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[index];
 }
 
-// Median over a few samples of one block read from the archive and written
-// to a new file beside it, each write synced to disk.
-double DurableBlockMilliseconds(const std::string& archive) {
+struct Samples {
+  double median = -1;
+  double longest = -1;
+};
+
+// One block read from the archive and written to a new file beside it, each
+// write synced to disk: what one block costs this disk at the least.
+Samples DurableBlocks(const std::string& archive, int count) {
   const int in = ::open(archive.c_str(), O_RDONLY);
   const std::string scratch = archive + ".block-probe";
   const int out = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (in < 0 || out < 0) return -1;
   std::vector<unsigned char> buffer(kCopyBlockSize);
   std::vector<double> samples;
-  for (int i = 0; i < 32; ++i) {
+  for (int i = 0; in >= 0 && out >= 0 && i < count; ++i) {
     const Clock::time_point start = Clock::now();
     const off_t offset = static_cast<off_t>(i) * kCopyBlockSize;
     if (::pread(in, buffer.data(), buffer.size(), offset) < 0) break;
@@ -67,10 +72,44 @@ double DurableBlockMilliseconds(const std::string& archive) {
     if (::fdatasync(out) != 0) break;
     samples.push_back(Milliseconds(Clock::now() - start));
   }
-  ::close(in);
-  ::close(out);
+  if (in >= 0) ::close(in);
+  if (out >= 0) ::close(out);
   ::unlink(scratch.c_str());
-  return samples.size() == 32 ? Percentile(samples, 0.5) : -1;
+  Samples result;
+  if (static_cast<int>(samples.size()) == count) {
+    result.median = Percentile(samples, 0.5);
+    result.longest = Percentile(samples, 1.0);
+  }
+  return result;
+}
+
+// The floor's own end for the same file: a plain copy beside it, then the
+// fsync and the rename over it, timed apart. Returns false on any failure.
+bool FloorEnd(const std::string& archive, double& syncMs, double& renameMs) {
+  const int in = ::open(archive.c_str(), O_RDONLY);
+  const std::string copy = archive + ".floor";
+  const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  bool ok = in >= 0 && out >= 0;
+  std::vector<unsigned char> buffer(kCopyBlockSize);
+  while (ok) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = ::write(out, buffer.data(), static_cast<std::size_t>(n)) == n;
+  }
+  if (in >= 0) ::close(in);
+  const Clock::time_point beforeSync = Clock::now();
+  ok = ok && ::fsync(out) == 0;
+  const Clock::time_point beforeRename = Clock::now();
+  if (out >= 0) ::close(out);
+  ok = ok && ::rename(copy.c_str(), archive.c_str()) == 0;
+  const Clock::time_point end = Clock::now();
+  if (!ok) ::unlink(copy.c_str());
+  syncMs = Milliseconds(beforeRename - beforeSync);
+  renameMs = Milliseconds(end - beforeRename);
+  return ok;
 }
 
 }  // namespace
@@ -101,14 +140,20 @@ int main(int argc, char** argv) {
   const bool any = !window.moments.empty();
   const double lead = any ? Milliseconds(window.moments.front() - start) : 0;
   const double tail = any ? Milliseconds(end - window.moments.back()) : 0;
+  double floorSync = -1, floorRename = -1;
+  if (!FloorEnd(archive, floorSync, floorRename)) std::perror("floor copy");
+  const Samples durable = DurableBlocks(archive, 256);
   std::printf(
       "{\"size\": %llu, \"blocks\": %llu, \"processings\": %zu, \"result\": %d, "
       "\"commented\": %d, \"report_lines\": %zu, \"total_ms\": %.3f, \"max_ms\": %.3f, "
       "\"p50_ms\": %.3f, \"p99_ms\": %.3f, \"lead_ms\": %.3f, \"tail_ms\": %.3f, "
-      "\"durable_block_ms\": %.3f}\n",
+      "\"durable_block_p50_ms\": %.3f, \"durable_block_max_ms\": %.3f, "
+      "\"floor_sync_ms\": %.3f, \"floor_rename_ms\": %.3f}\n",
       static_cast<unsigned long long>(size), static_cast<unsigned long long>(blocks),
       window.moments.size(), result, RunCounters.CommentedCount, window.lines.size(),
       Milliseconds(end - start), Percentile(intervals, 1.0), Percentile(intervals, 0.5),
-      Percentile(intervals, 0.99), lead, tail, DurableBlockMilliseconds(archive));
-  return result == 0 && RunCounters.CommentedCount == 1 ? 0 : 1;
+      Percentile(intervals, 0.99), lead, tail, durable.median, durable.longest, floorSync,
+      floorRename);
+  const bool measured = durable.median >= 0 && floorSync >= 0 && floorRename >= 0;
+  return result == 0 && RunCounters.CommentedCount == 1 && measured ? 0 : 1;
 }
