@@ -8,7 +8,6 @@ ZELVORA_KILLS sets the number of kills per kind of temporary folder (default
 120); ZELVORA_KILL_SEED the seed of the random moments.
 """
 
-import contextlib
 import os
 import random
 import shutil
@@ -19,7 +18,8 @@ import unittest
 
 import reltools
 import stamping_tree
-from reltools import check_whole, expect_run, scratch_folder, snapshot, temp_files
+from reltools import check_whole, expect_run, fast_file_system, scratch_folder, snapshot
+from reltools import temp_files
 
 KILLS = int(os.environ.get("ZELVORA_KILLS", "120"))
 SEED = int(os.environ.get("ZELVORA_KILL_SEED", str(int(time.time()))))
@@ -128,17 +128,6 @@ class CrashConsistency(unittest.TestCase):
             self.assertEqual(after[path][1], reltools.stamped(original[path][1], comment), path)
             reltools.check_with_readers(self, os.path.join(folder, path), comment)
         self.assertEqual(temp_files(temp), [])
-
-
-@contextlib.contextmanager
-def fast_file_system(scratch, name):
-    path = os.path.join(scratch, name)
-    if not reltools.can_mount():
-        os.mkdir(path)
-        yield path
-        return
-    with reltools.tmpfs(path, "256m"):
-        yield path
 
 
 def restore(root, original):

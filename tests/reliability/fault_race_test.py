@@ -114,14 +114,13 @@ def read(path):
         return f.read()
 
 
-class DuringItsOwnCopy(unittest.TestCase):
+class KnownFaultChangedDuringItsOwnCopy(unittest.TestCase):
     """Known fault: the run puts its copy of the old content in the archive's
     place whatever happened to the archive meanwhile. Run by the CTest test
     reliability.fault_race_known_fault, which passes while the fault is there."""
 
     def setUp(self):
-        self.scratch_context = scratch_folder()
-        scratch = self.scratch_context.__enter__()
+        scratch = self.enterContext(scratch_folder())
         self.folder = os.path.join(scratch, b"tree")
         os.mkdir(self.folder)
         self.archive = os.path.join(self.folder, b"big.zip")
@@ -129,9 +128,6 @@ class DuringItsOwnCopy(unittest.TestCase):
         reltools.write_file(self.archive, big)
         self.temp = os.path.join(scratch, b"tmp")
         os.mkdir(self.temp)
-
-    def tearDown(self):
-        self.scratch_context.__exit__(None, None, None)
 
     def test_new_version_saved_meanwhile_survives(self):
         new_version = zip_bytes([("new", b"saved by another program")])

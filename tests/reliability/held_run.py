@@ -88,11 +88,20 @@ class HeldAtFirstReportLine(_Started):
             return False
         return len(fields) > 1 and fields[0] == SYSCALL_WRITE and int(fields[1], 16) == 1
 
+    def abandon(self):
+        """Ends a run that a failed test never released."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.release()
+
     def release(self):
+        if self.read_end is None:
+            return None
         chunks = []
         while chunk := os.read(self.read_end, 65536):
             chunks.append(chunk)
         os.close(self.read_end)
+        self.read_end = None
         output = b"".join(chunks)
         assert output[: self.filled] == b"#" * self.filled
         return self._finish(output[self.filled :])

@@ -225,6 +225,20 @@ def tmpfs(path, size):
         subprocess.run([b"umount", b"-l", path], check=False)
 
 
+@contextlib.contextmanager
+def fast_file_system(scratch, name):
+    """A folder in `scratch` on a tmpfs of its own when mounting is allowed,
+    so that many files or many runs do not wait for a disk; a plain folder
+    otherwise."""
+    path = os.path.join(scratch, name)
+    if not can_mount():
+        os.mkdir(path)
+        yield path
+        return
+    with tmpfs(path, "256m"):
+        yield path
+
+
 def chown_tree(path, uid, gid):
     for top, dirs, files, top_fd in os.fwalk(path):
         os.chown(top_fd, uid, gid)

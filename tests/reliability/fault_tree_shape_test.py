@@ -1,0 +1,191 @@
+"""Trees of unusual shape: paths at and beyond the platform's length limit,
+a folder of 100,000 entries, a tree 500 levels deep, and names with blanks,
+line breaks and bytes that are not UTF-8. The walk sets no limits of its
+own: what the platform refuses is a Report line (an archive) or a folder
+passed over (a listing), and everything else is stamped.
+"""
+
+import os
+import resource
+import unittest
+
+import reltools
+from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, snapshot, temp_files, zip_bytes
+
+TEXT = "biçim"
+PATH_MAX = os.pathconf("/", "PC_PATH_MAX")  # counts the closing zero
+
+
+def archive(name):
+    return zip_bytes([("shape.txt", name)])
+
+
+def make_chain(root, names):
+    """Creates root/names[0]/names[1]/... through folder descriptors (the
+    whole path may be too long to name) and returns the deepest one's fd."""
+    fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    for name in names:
+        os.mkdir(name, dir_fd=fd)
+        deeper = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = deeper
+    return fd
+
+
+def write_at(fd, name, data):
+    out = os.open(name, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=fd)
+    with os.fdopen(out, "wb") as f:
+        f.write(data)
+
+
+class TreeShapes(unittest.TestCase):
+    def setUp(self):
+        self.scratch = self.enterContext(scratch_folder())
+        self.comment = reltools.composed_comment(TEXT, self.scratch)
+        self.root = os.path.join(self.scratch, b"tree")
+        os.mkdir(self.root)
+        self.temp = os.path.join(self.scratch, b"tmp")
+        os.mkdir(self.temp)
+
+    def run_on_root(self, temp=None):
+        return reltools.run_cli([b"--comment", TEXT, self.root + b"/"], temp or self.temp)
+
+    def assert_stamped(self, before, after, relative):
+        self.assertEqual(after[relative][1], reltools.stamped(before[relative][1], self.comment))
+
+    def test_paths_at_the_length_limit(self):
+        folder, fd = self.long_folder()
+        longest = folder_name_filling(folder, PATH_MAX - 1, b"fits.zip")
+        too_long = folder_name_filling(folder, PATH_MAX, b"long.zip")
+        write_at(fd, longest, archive(longest))
+        write_at(fd, too_long, archive(too_long))
+        unlistable = folder_name_filling(folder, PATH_MAX - 1, b"sub")  # its listing path is longer
+        os.mkdir(unlistable, dir_fd=fd)
+        sub = os.open(unlistable, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        write_at(sub, b"inside.zip", archive(b"inside.zip"))
+        os.close(sub)
+        os.close(fd)
+        before = snapshot(self.root)
+
+        run = self.run_on_root()
+
+        depth = folder.count(b"/") - self.root.count(b"/")
+        self.assertEqual(run.status, 1, run)
+        self.assertEqual(run.failure_lines(), [folder + b"/" + too_long + FAILED_WITH_CODE + b"206"])
+        self.assertEqual(run.summary(), (depth + 1, 2, 2, 1), run)
+        after = snapshot(self.root)
+        longest_relative = os.path.relpath(folder + b"/" + longest, self.root)
+        self.assert_stamped(before, after, longest_relative)
+        for path in before:
+            if path != longest_relative:
+                self.assertEqual(after[path], before[path], path)
+        self.assertEqual(sorted(after), sorted(before))
+        self.assertEqual(temp_files(self.temp), [])
+
+    def test_copy_beside_would_pass_the_length_limit(self):
+        if not reltools.can_mount():
+            self.skipTest("needs root and tmpfs for a temporary folder on another file system")
+        folder, fd = self.long_folder()
+        name = folder_name_filling(folder, PATH_MAX - 1, b"fits.zip")
+        write_at(fd, name, archive(name))
+        os.close(fd)
+        before = snapshot(self.root)
+        with reltools.tmpfs(os.path.join(self.scratch, b"other-tmp"), "1m") as temp:
+            run = self.run_on_root(temp)
+            self.assertEqual(temp_files(temp), [])
+        self.assertEqual(run.status, 1, run)
+        self.assertEqual(run.failure_lines(), [folder + b"/" + name + FAILED_WITH_CODE + b"206"])
+        self.assertEqual(snapshot(self.root), before)
+
+    def long_folder(self):
+        """A folder whose path leaves from 20 to 220 bytes to the limit."""
+        names = []
+        length = len(self.root)
+        while length + 201 <= PATH_MAX - 1 - 1 - 20:
+            names.append(b"%03d" % len(names) + b"k" * 197)
+            length += 201
+        fd = make_chain(self.root, names)
+        return self.root + b"/" + b"/".join(names), fd
+
+    def test_folder_with_100000_entries(self):
+        many = os.path.join(self.root, b"many")
+        os.mkdir(many)
+        fd = os.open(many, os.O_RDONLY | os.O_DIRECTORY)
+        archives = [b"arsiv%02d.zip" % i for i in range(10)]
+        for name in archives:
+            write_at(fd, name, archive(name))
+        for i in range(100_000 - len(archives)):
+            os.close(os.open(b"f%06d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
+        os.close(fd)
+
+        run = self.run_on_root()
+
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.summary(), (1, 100_000, 10, 10), run)
+        for name in archives:
+            reltools.check_with_readers(self, os.path.join(many, name), self.comment)
+        self.assertEqual(temp_files(self.temp), [])
+
+    def test_tree_500_levels_deep(self):
+        soft, _ = resource.getrlimit(resource.RLIMIT_NOFILE)
+        if soft != resource.RLIM_INFINITY and soft < 600:
+            self.skipTest("the walk holds one open listing per level: needs 600 descriptors")
+        levels_with_archives = {1, 100, 250, 499, 500}
+        path = self.root
+        for level in range(1, 501):
+            path = os.path.join(path, b"d")
+            os.mkdir(path)
+            if level in levels_with_archives:
+                reltools.write_file(os.path.join(path, b"a.zip"), archive(b"a.zip"))
+
+        run = self.run_on_root()
+
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.summary(), (500, 5, 5, 5), run)
+        for level in levels_with_archives:
+            reltools.check_with_readers(
+                self, os.path.join(self.root, *[b"d"] * level, b"a.zip"), self.comment
+            )
+        self.assertEqual(temp_files(self.temp), [])
+
+    def test_names_with_blanks_line_breaks_and_bytes_that_are_not_utf8(self):
+        chosen = os.path.join(self.root, b"se\xe7ilen klas\xf6r\n")  # Latin-1, with a line break
+        names = [
+            b"iki  bo\xc5\x9fluk .zip",
+            b" ba\xc5\x9fta bo\xc5\x9fluk.zip",
+            b"sat\xc4\xb1r\nsonu.zip",
+            b"sat\xc4\xb1r\r\nsonu.zip",
+            b"sekme\tile.zip",
+            b"latin1-\xe7\xf6z\xfcm.zip",
+            b"\xff\xfe.zip",
+            b"kl\xe4s\xf6r\nalt/i\xe7.ZIP",
+        ]
+        for name in names:
+            fresh = os.path.join(chosen, b"fresh", name)
+            again = os.path.join(chosen, b"again", name)
+            for path in (fresh, again):
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+            reltools.write_file(fresh, archive(name))
+            reltools.write_file(again, reltools.stamped(archive(name), self.comment))
+
+        run = reltools.run_cli([b"--comment", TEXT, chosen], self.temp)
+
+        self.assertEqual(run.status, 1, run)
+        self.assertEqual(run.summary(), (4, 16, 16, 8), run)
+        self.assertEqual(run.stdout.count(FAILED), len(names), run)
+        for name in names:
+            line = os.path.join(chosen, b"again", name) + FAILED + b"\n"
+            self.assertIn(line, run.stdout, name)
+            reltools.check_with_readers(self, os.path.join(chosen, b"fresh", name), self.comment)
+        self.assertEqual(temp_files(self.temp), [])
+
+
+def folder_name_filling(folder, length, ending):
+    """An entry name that makes folder + "/" + name exactly `length` long."""
+    room = length - len(folder) - 1
+    assert len(ending) <= room <= 255, room
+    return b"n" * (room - len(ending)) + ending
+
+
+if __name__ == "__main__":
+    unittest.main()
