@@ -15,9 +15,7 @@ else()
   # GTest::gmock_main, as find_package does on Linux.
 
   include(GoogleTest)
-  # The test programs cannot be run at build time to list their cases, so
-  # each program is one test, run whole under the emulator.
-  function(gtest_discover_tests target)
-    add_test(NAME ${target} COMMAND ${target})
-  endfunction()
+  # The test programs cannot run at build time; ctest lists their cases
+  # under the emulator (wine) when it runs them.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()

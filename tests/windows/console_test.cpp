@@ -128,11 +128,9 @@ DWORD RunCli(const std::wstring& arguments, const std::string& reportPath) {
 TEST(ConsoleCli, TurkishArgumentsReachTheRunAndTheRedirectedReportIsWindows1254) {
   if (GetACP() != 1254) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1254";
   ScratchFolder scratch;
-  const std::string tree = scratch / "Ar\xFEiv";  // "Arşiv"
+  const std::string tree = scratch / Windows1254(u8"Arşiv");
   MakeFoldersAnsi(tree);
-  const std::string archive = JoinPath(tree,
-                                       "\xE7"
-                                       "ocuk.zip");  // "çocuk.zip"
+  const std::string archive = JoinPath(tree, Windows1254(u8"çocuk.zip"));
   const std::string old = JoinPath(tree, "eski.zip");
   WriteFileAnsi(archive, StoredZip({{"a.txt", "x"}}));
   WriteFileAnsi(old, StoredZip({{"a.txt", "x"}}, "eski"));
@@ -144,20 +142,15 @@ TEST(ConsoleCli, TurkishArgumentsReachTheRunAndTheRedirectedReportIsWindows1254)
   EXPECT_EQ(status, 1u);  // one archive had a comment already
 
   const std::string report = ReadFileAnsi(reportPath);
-  const std::string expected = old +
-                               " - Ba\xFE"
-                               "ar\xFD"
-                               "s\xFD"
-                               "z !\n"
-                               "\n"
-                               "Bulunan Alt Klas\xF6r Say\xFD"
-                               "s\xFD : 0\n"
-                               "Bulunan Dosya Say\xFD"
-                               "s\xFD : 2\n"
-                               "Bulunan 2 adet zip dosyas\xFD"
-                               "ndan, 1 tanesine yorum eklendi.\n";
+  const std::string expected = old + Windows1254(
+                                         u8" - Başarısız !\n"
+                                         u8"\n"
+                                         u8"Bulunan Alt Klasör Sayısı : 0\n"
+                                         u8"Bulunan Dosya Sayısı : 2\n"
+                                         u8"Bulunan 2 adet zip dosyasından, 1 tanesine "
+                                         u8"yorum eklendi.\n");
   EXPECT_EQ(report, expected);
-  EXPECT_EQ(ArchiveCommentOf(ReadFileAnsi(archive)).substr(0, 9), "Yedek \xF0\xFC\xFE");
+  EXPECT_EQ(ArchiveCommentOf(ReadFileAnsi(archive)).substr(0, 9), Windows1254(u8"Yedek ğüş"));
 }
 
 TEST(ConsoleCli, ACommentWithoutWindows1254FormIsRefusedAndNothingIsTouched) {

@@ -159,6 +159,8 @@ TEST_F(FileLayerTest, SizesOf4GiBAndMoreKeepTheirHighPart) {
 
 TEST_F(FileLayerTest, AFolderPathWithoutBackslashIsItsOwnSingleEntry) {
   MakeFolders(scratch / "Arsiv/Alt");
+  MakeFolders(scratch / "Arsiv2");  // what "Arsiv*.*" would list too
+  File("Arsiv.zip", "PK");
   platform::Listing listing;
   platform::ListingEntry entry;
   ASSERT_TRUE(platform::OpenListing(scratch / "Arsiv", false, listing, entry));

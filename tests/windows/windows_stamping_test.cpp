@@ -24,30 +24,14 @@ constexpr DWORD kHidden = FILE_ATTRIBUTE_HIDDEN;
 constexpr DWORD kSystem = FILE_ATTRIBUTE_SYSTEM;
 constexpr DWORD kArchive = FILE_ATTRIBUTE_ARCHIVE;
 
-// The system's texts as Windows-1254 bytes, spelled without the compiler's
-// help.
-const char* const kFailed =
-    " - Ba\xFE"
-    "ar\xFD"
-    "s\xFD"
-    "z !";
-const char* const kFailedWithCode =
-    " - Ba\xFE"
-    "ar\xFD"
-    "s\xFD"
-    "z ! Hata Kodu : ";
+// The system's texts as Windows-1254 bytes.
+const std::string kFailed = Windows1254(u8" - Başarısız !");
+const std::string kFailedWithCode = Windows1254(u8" - Başarısız ! Hata Kodu : ");
 
 Lines Summary(int subfolders, int files, int zips, int commented) {
-  return {"",
-          "Bulunan Alt Klas\xF6r Say\xFD"
-          "s\xFD : " +
-              std::to_string(subfolders),
-          "Bulunan Dosya Say\xFD"
-          "s\xFD : " +
-              std::to_string(files),
-          "Bulunan " + std::to_string(zips) +
-              " adet zip dosyas\xFD"
-              "ndan, " +
+  return {"", Windows1254(u8"Bulunan Alt Klasör Sayısı : ") + std::to_string(subfolders),
+          Windows1254(u8"Bulunan Dosya Sayısı : ") + std::to_string(files),
+          "Bulunan " + std::to_string(zips) + Windows1254(u8" adet zip dosyasından, ") +
               std::to_string(commented) + " tanesine yorum eklendi."};
 }
 
@@ -158,12 +142,10 @@ TEST_F(StampingTest, ATempFolderOnAnotherVolumeStillStampsAndLeavesNothingBehind
 
 TEST_F(StampingTest, ReportLinesAndTheTrailerAreWindows1254Bytes) {
   const std::string upperWeb = "HTTP://WWW.ZELVORA.EXAMPLE";
-  EXPECT_EQ(CommentTrailer(), " " + upperWeb +
-                                  "  Bilginin ger\xE7"
-                                  "ek adresi ...");
+  EXPECT_EQ(CommentTrailer(), " " + upperWeb + Windows1254(u8"  Bilginin gerçek adresi ..."));
   EXPECT_EQ(ComposeCommentText("").bytes, "\r\n\r\n" + CommentTrailer());
   // The comment box's text is Windows-1254 already and goes in unchanged.
-  const std::string turkish = "\xD0\xDD\xDE\xF0\xFD\xFE\xC7\xE7\xD6\xF6\xDC\xFC";
+  const std::string turkish = Windows1254(u8"ĞİŞğışÇçÖöÜü");
   EXPECT_EQ(ComposeCommentText(turkish).bytes, turkish + "\r\n\r\n" + CommentTrailer());
 
   const std::string commented = Put("eski.zip", StoredZip({{"a.txt", "x"}}, "eski"));
@@ -178,13 +160,8 @@ TEST_F(StampingTest, ReportLinesAndTheTrailerAreWindows1254Bytes) {
 
 TEST_F(StampingTest, PathsAreWindows1254BytesOnATurkishSystem) {
   if (GetACP() != 1254) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1254";
-  const std::string folder =
-      "Ar\xFEiv \xC7"
-      "al\xFD\xFEma";  // "Arşiv Çalışma"
-  const std::string path = Put(folder +
-                                   "/\xDC"
-                                   "r\xFCn.zip",
-                               fresh);
+  const std::string folder = Windows1254(u8"Arşiv Çalışma");
+  const std::string path = Put(folder + Windows1254(u8"/Ürün.zip"), fresh);
 
   ChosenFolder = scratch / folder;
   window.pathCaption = ChosenFolder;
@@ -293,7 +270,7 @@ TEST_F(StampingTest, AFolderWithoutBackslashIsTheSingleEntryAndDoesNotCountItsel
   ChosenFolder = "C:\\Arsiv";
   window.pathCaption = ChosenFolder;
   EXPECT_EQ(Button4Click(window).outcome, ClickOutcome::RunFinished);
-  Lines expected{"C:\\Arsiv\\Alt\\b.ZIP" + std::string(kFailed)};
+  Lines expected{"C:\\Arsiv\\Alt\\b.ZIP" + kFailed};
   for (const std::string& line : Summary(1, 3, 2, 1)) expected.push_back(line);
   EXPECT_EQ(window.report, expected);
   window.pathCaptions.pop_back();

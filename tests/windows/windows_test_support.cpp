@@ -196,6 +196,17 @@ bool WriteFileAnsi(const std::string& path, const std::string& bytes) {
   return CloseHandle(file) && ok;
 }
 
+std::string Windows1254(const char* utf8) {
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), units);
+  const int bytes = WideCharToMultiByte(1254, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(1254, 0, wide.c_str(), -1, text.data(), bytes, nullptr, nullptr);
+  text.resize(text.size() - 1);  // the closing zero
+  return text;
+}
+
 std::string EnvironmentValue(const char* name) {
   std::string value;
   return ReadVariable(name, value) ? value : std::string();

@@ -71,6 +71,10 @@ class FolderLink {
 std::string ReadFileAnsi(const std::string& path);
 bool WriteFileAnsi(const std::string& path, const std::string& bytes);
 
+// UTF-8 text in Windows-1254 bytes, by the system's own conversion: an
+// independent spelling of what the compiler makes of the sources' literals.
+std::string Windows1254(const char* utf8);
+
 // A value of the environment, "" when unset.
 std::string EnvironmentValue(const char* name);
 
