@@ -223,4 +223,4 @@ def can_encode(text):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    reltools.main()

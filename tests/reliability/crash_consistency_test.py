@@ -146,4 +146,4 @@ def restore(root, original):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    reltools.main()

@@ -152,4 +152,4 @@ class MissingTemporaryFolder(ReportsEveryArchive):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    reltools.main()

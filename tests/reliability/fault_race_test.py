@@ -141,6 +141,17 @@ class KnownFaultChangedDuringItsOwnCopy(unittest.TestCase):
         self.assertTrue(read(self.archive) == new_version, "the new version was overwritten")
         self.assert_reported(run)
 
+    def test_bytes_appended_meanwhile_are_kept(self):
+        appended = b"appended by another program"
+
+        def append():
+            with open(self.archive, "ab") as f:
+                f.write(appended)
+
+        run = self.change_during_copy(append)
+        self.assertTrue(read(self.archive).endswith(appended), "the appended bytes were lost")
+        self.assert_reported(run)
+
     def test_archive_deleted_meanwhile_stays_deleted(self):
         run = self.change_during_copy(lambda: os.remove(self.archive))
         self.assertFalse(os.path.exists(self.archive), "the deleted archive came back")
@@ -160,4 +171,4 @@ class KnownFaultChangedDuringItsOwnCopy(unittest.TestCase):
         self.assertTrue(lines[0].startswith(self.archive + FAILED_WITH_CODE), run)
 
 if __name__ == "__main__":
-    unittest.main()
+    reltools.main()

@@ -110,4 +110,4 @@ class CopyBesideCannotBeWritten(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    reltools.main()

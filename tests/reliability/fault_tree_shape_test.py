@@ -180,6 +180,30 @@ class TreeShapes(unittest.TestCase):
         self.assertEqual(temp_files(self.temp), [])
 
 
+class KnownFaultLongNameWithTemporaryFolderElsewhere(unittest.TestCase):
+    """An archive name of 255 bytes is valid, but the copy beside it adds
+    the process id and a suffix to it, a name longer than a folder entry
+    may be: the archive is reported with 206 and never stamped. Run by the
+    CTest test reliability.fault_tree_shape_known_fault, which passes while
+    the fault is there."""
+
+    def test_longest_name_is_stamped(self):
+        if not reltools.can_mount():
+            self.skipTest("needs root and tmpfs for a temporary folder on another file system")
+        scratch = self.enterContext(scratch_folder())
+        comment = reltools.composed_comment(TEXT, scratch)
+        folder = os.path.join(scratch, b"tree")
+        os.mkdir(folder)
+        name = b"u" * (os.pathconf(folder, "PC_NAME_MAX") - 4) + b".zip"
+        reltools.write_file(os.path.join(folder, name), archive(name))
+        with reltools.tmpfs(os.path.join(scratch, b"tmp"), "1m") as temp:
+            run = reltools.run_cli([b"--comment", TEXT, folder + b"/"], temp)
+            self.assertEqual(temp_files(temp), [])
+        self.assertEqual(run.status, 0, run)
+        reltools.check_with_readers(self, os.path.join(folder, name), comment)
+        self.assertEqual(os.listdir(folder), [name])
+
+
 def folder_name_filling(folder, length, ending):
     """An entry name that makes folder + "/" + name exactly `length` long."""
     room = length - len(folder) - 1
@@ -188,4 +212,4 @@ def folder_name_filling(folder, length, ending):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    reltools.main()

@@ -261,4 +261,4 @@ class HostileFolderBesideTheArchive(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    reltools.main()

@@ -15,6 +15,7 @@ import shutil
 import stat
 import struct
 import subprocess
+import sys
 import tempfile
 import unittest
 import zipfile
@@ -379,3 +380,17 @@ def _expect_level(folder, expectation):
             expectation.to_stamp.add(path)
         else:
             expectation.failure_lines.add(path + FAILED)
+
+
+# ------------------------------------------------------------- running cases
+
+SKIPPED_WHOLE = 77  # CTest's SKIP_RETURN_CODE for a file whose every case was skipped
+
+
+def main():
+    """unittest.main, with exit status 77 when every case was skipped (for
+    want of root), so that CTest shows the file as skipped, not passed."""
+    result = unittest.main(exit=False).result
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(SKIPPED_WHOLE)
+    sys.exit(0 if result.wasSuccessful() else 1)
