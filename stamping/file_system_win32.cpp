@@ -71,6 +71,24 @@ bool CopyContents(HANDLE from, HANDLE to) {
   }
 }
 
+// The copy gets the archive's access rights before it takes the archive's
+// place: a file moved within a volume keeps its own, which for the copy are
+// those of the temporary folder.
+ErrorCode GiveArchiveRights(const std::string& archivePath, const std::string& copyPath) {
+  DWORD needed = 0;
+  if (!GetFileSecurityA(archivePath.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed) &&
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    return kErrorSuccess;  // a volume without access rights (FAT)
+  }
+  std::vector<unsigned char> rights(needed);
+  if (!GetFileSecurityA(archivePath.c_str(), DACL_SECURITY_INFORMATION, rights.data(), needed,
+                        &needed) ||
+      !SetFileSecurityA(copyPath.c_str(), DACL_SECURITY_INFORMATION, rights.data())) {
+    return FailCode();
+  }
+  return kErrorSuccess;
+}
+
 // A new file beside the archive, named after it, never replacing another.
 HANDLE CreateBeside(const std::string& archivePath, std::string& besidePath) {
   for (unsigned attempt = 0; attempt < kBesideNameAttempts; ++attempt) {
@@ -100,6 +118,7 @@ ErrorCode ReplaceThroughCopyBeside(const std::string& tempPath, const std::strin
   ErrorCode code = copied ? kErrorSuccess : FailCode();
   if (!CloseHandle(to) && code == kErrorSuccess) code = FailCode();
   CloseHandle(from);
+  if (code == kErrorSuccess) code = GiveArchiveRights(archivePath, besidePath);
   if (code == kErrorSuccess &&
       !MoveFileExA(besidePath.c_str(), archivePath.c_str(), kReplaceFlags)) {
     code = FailCode();
@@ -216,9 +235,13 @@ ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
   if (!CloseHandle(handle) && code == kErrorSuccess) code = FailCode();
   if (code != kErrorSuccess) return code;
 
-  if (MoveFileExA(tempPath.c_str(), archivePath.c_str(), kReplaceFlags)) {
+  // A copy that cannot take the archive's rights where it lies (a temporary
+  // folder on a volume without them) goes beside the archive like one on
+  // another volume.
+  const bool rightsGiven = GiveArchiveRights(archivePath, tempPath) == kErrorSuccess;
+  if (rightsGiven && MoveFileExA(tempPath.c_str(), archivePath.c_str(), kReplaceFlags)) {
     tempConsumed = true;
-  } else if (GetLastError() == ERROR_NOT_SAME_DEVICE) {
+  } else if (!rightsGiven || GetLastError() == ERROR_NOT_SAME_DEVICE) {
     code = ReplaceThroughCopyBeside(tempPath, archivePath);
   } else {
     code = FailCode();

@@ -6,6 +6,7 @@
 
 #include "file_system.h"
 #include "scratch_folder.h"
+#include "temp_file_name.h"
 #include "windows_test_support.h"
 
 namespace {
@@ -129,6 +130,7 @@ TEST_F(FileLayerTest, TheTempFolderIsWhatTheSystemReportsWithItsClosingBackslash
     const DWORD length = GetTempPathA(sizeof reported, reported);
     EXPECT_EQ(platform::TempFolder(), std::string(reported, length)) << c.tmp;
     EXPECT_EQ(platform::TempFolder(), c.folder) << c.tmp;
+    EXPECT_EQ(GetTempFolder(), c.folder) << c.tmp;
   }
 }
 

@@ -94,6 +94,24 @@ TEST_F(StampingTest, ReadOnlyHiddenAndSystemArchivesGetTheCommentAndTheirAttribu
   EXPECT_TRUE(window.report.empty());
 }
 
+TEST_F(StampingTest, TheArchiveKeepsItsAccessRightsWhereverTheTempFolderLies) {
+  const std::string otherVolume = OtherVolumeFolder();
+  for (const std::string& temp : {tempFolder + "\\", otherVolume}) {
+    if (temp.empty()) continue;
+    TempFolderOverride where(temp);
+    const std::string path = Put("paylasilan.zip", fresh);
+    // Everybody may change it: not what a new file in the temporary folder gets.
+    ASSERT_TRUE(SetAccessRights(path, "D:(A;;FA;;;WD)"));
+    const std::string before = AccessRightsOf(path);
+    ASSERT_FALSE(before.empty());
+
+    EXPECT_EQ(AddZipComment(path, CommentText, window), 0) << temp;
+    EXPECT_TRUE(Stamped(path)) << temp;
+    EXPECT_EQ(AccessRightsOf(path), before) << temp;
+  }
+  if (otherVolume.empty()) std::cout << "passed over: ZELVORA_TEST_OTHER_VOLUME names no folder\n";
+}
+
 TEST_F(StampingTest, AnArchiveHeldWithoutSharingGives32AndStaysAsItWas) {
   const DWORD before = kReadOnly | kHidden | kArchive;
   const std::string path = Put("Arsiv/a.zip", fresh, before);

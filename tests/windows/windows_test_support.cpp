@@ -1,5 +1,7 @@
 #include "windows_test_support.h"
 
+#include <sddl.h>
+
 #include <chrono>
 #include <thread>
 
@@ -7,6 +9,35 @@ DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_s
 
 void SetAttributes(const std::string& path, DWORD attributes) {
   SetFileAttributesA(path.c_str(), attributes);
+}
+
+std::string AccessRightsOf(const std::string& path) {
+  DWORD needed = 0;
+  GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::vector<unsigned char> descriptor(needed);
+  if (needed == 0 || !GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                       needed, &needed)) {
+    return {};
+  }
+  char* text = nullptr;
+  if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    return {};
+  }
+  const std::string rights = text;
+  LocalFree(text);
+  return rights;
+}
+
+bool SetAccessRights(const std::string& path, const char* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor,
+                                                            nullptr)) {
+    return false;
+  }
+  const bool set = SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+  LocalFree(descriptor);
+  return set;
 }
 
 HeldFile::HeldFile(const std::string& path, DWORD access, DWORD share)

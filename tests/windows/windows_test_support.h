@@ -10,6 +10,11 @@
 DWORD AttributesOf(const std::string& path);
 void SetAttributes(const std::string& path, DWORD attributes);
 
+// A file's access rights (its DACL) as SDDL text, "" when unreadable; and
+// setting them from such a text.
+std::string AccessRightsOf(const std::string& path);
+bool SetAccessRights(const std::string& path, const char* sddl);
+
 // A handle that another program would hold on a file.
 class HeldFile {
  public:
