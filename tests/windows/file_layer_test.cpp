@@ -249,7 +249,8 @@ TEST_F(FileLayerTest, TheCopyTakesTheArchivesPlaceWithTheSavedAttributes) {
 }
 
 TEST_F(FileLayerTest, ACopyOnAnotherVolumeGoesBesideTheArchiveFirst) {
-  const std::string otherVolume = OtherVolumeFolder();
+  const OtherVolumeFolder other;
+  const std::string& otherVolume = other.path();
   if (otherVolume.empty()) GTEST_SKIP() << "ZELVORA_TEST_OTHER_VOLUME names no folder";
   const std::string archive = File("arsiv.zip", "eski");
   SavedAttributes saved;

@@ -95,7 +95,8 @@ TEST_F(StampingTest, ReadOnlyHiddenAndSystemArchivesGetTheCommentAndTheirAttribu
 }
 
 TEST_F(StampingTest, TheArchiveKeepsItsAccessRightsWhereverTheTempFolderLies) {
-  const std::string otherVolume = OtherVolumeFolder();
+  const OtherVolumeFolder other;
+  const std::string& otherVolume = other.path();
   for (const std::string& temp : {tempFolder + "\\", otherVolume}) {
     if (temp.empty()) continue;
     TempFolderOverride where(temp);
@@ -145,7 +146,8 @@ TEST_F(StampingTest, AnArchiveThatAnotherProgramReadsKeepsItsContentWhenItCannot
 }
 
 TEST_F(StampingTest, ATempFolderOnAnotherVolumeStillStampsAndLeavesNothingBehind) {
-  const std::string otherVolume = OtherVolumeFolder();
+  const OtherVolumeFolder other;
+  const std::string& otherVolume = other.path();
   if (otherVolume.empty()) GTEST_SKIP() << "ZELVORA_TEST_OTHER_VOLUME names no folder";
   TempFolderOverride elsewhere(otherVolume);
   const std::string path = Put("Arsiv/a.zip", fresh, kReadOnly | kArchive);

@@ -248,8 +248,20 @@ std::string TestDriveRoot() {
   return drive.empty() ? drive : drive + "\\";
 }
 
-std::string OtherVolumeFolder() {
-  std::string folder = EnvironmentValue("ZELVORA_TEST_OTHER_VOLUME");
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  return folder;
+OtherVolumeFolder::OtherVolumeFolder() {
+  std::string base = EnvironmentValue("ZELVORA_TEST_OTHER_VOLUME");
+  if (base.empty()) return;
+  if (base.back() != '\\') base += '\\';
+  static int count = 0;
+  const std::string folder =
+      base + "zelvora-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+  if (CreateDirectoryA(folder.c_str(), nullptr)) path_ = folder + "\\";
+}
+
+OtherVolumeFolder::~OtherVolumeFolder() {
+  if (path_.empty()) return;
+  for (const std::string& name : ListedNames(path_.substr(0, path_.size() - 1))) {
+    DeleteFileA((path_ + name).c_str());
+  }
+  RemoveDirectoryA(path_.c_str());
 }

@@ -83,7 +83,21 @@ std::string Windows1254(const char* utf8);
 // A value of the environment, "" when unset.
 std::string EnvironmentValue(const char* name);
 
-// Set aside by the test run: an empty drive whose root the tests may fill
-// ("T:"), and a folder on another volume than the temporary folder.
-std::string TestDriveRoot();      // "T:\" or ""
-std::string OtherVolumeFolder();  // with its closing backslash, or ""
+// An empty drive that the test run sets aside, whose root the tests may fill:
+// "T:\\", or "" when there is none.
+std::string TestDriveRoot();
+
+// A fresh folder of this test alone on another volume than the temporary
+// folder, inside the one that the test run sets aside; removed with its files
+// at the end of its scope. path() ends in a backslash, "" when there is none.
+class OtherVolumeFolder {
+ public:
+  OtherVolumeFolder();
+  ~OtherVolumeFolder();
+  OtherVolumeFolder(const OtherVolumeFolder&) = delete;
+  OtherVolumeFolder& operator=(const OtherVolumeFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
