@@ -76,10 +76,8 @@ bool CopyContents(HANDLE from, HANDLE to) {
 // those of the temporary folder.
 ErrorCode GiveArchiveRights(const std::string& archivePath, const std::string& copyPath) {
   DWORD needed = 0;
-  if (!GetFileSecurityA(archivePath.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed) &&
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-    return kErrorSuccess;  // a volume without access rights (FAT)
-  }
+  GetFileSecurityA(archivePath.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return kErrorSuccess;  // a volume without access rights (FAT)
   std::vector<unsigned char> rights(needed);
   if (!GetFileSecurityA(archivePath.c_str(), DACL_SECURITY_INFORMATION, rights.data(), needed,
                         &needed) ||
@@ -101,8 +99,8 @@ HANDLE CreateBeside(const std::string& archivePath, std::string& besidePath) {
   return INVALID_HANDLE_VALUE;
 }
 
-// Across volumes a move would copy without flushing: the copy goes to a new
-// file beside the archive first, is flushed there and then takes its place.
+// Across volumes no move replaces the archive in one step: the copy goes to a
+// new file beside the archive first, is flushed there and then takes its place.
 ErrorCode ReplaceThroughCopyBeside(const std::string& tempPath, const std::string& archivePath) {
   const HANDLE from = CreateFileA(tempPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

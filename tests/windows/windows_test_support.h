@@ -84,7 +84,7 @@ std::string Windows1254(const char* utf8);
 std::string EnvironmentValue(const char* name);
 
 // An empty drive that the test run sets aside, whose root the tests may fill:
-// "T:\\", or "" when there is none.
+// T:\ for instance, or "" when there is none.
 std::string TestDriveRoot();
 
 // A fresh folder of this test alone on another volume than the temporary
