@@ -6,7 +6,7 @@ content and their inode, and no temporary file appears.
 """
 
 import os
-import subprocess
+import resource
 import unittest
 
 import reltools
@@ -203,15 +203,31 @@ class BadInput(RefusalCase):
                 self.assert_refused(args, contains=["zelvora-cli --help"])
 
 
-class KnownFaultCommentFileIsAFolder(RefusalCase):
-    """The folder reads as an empty comment, and every archive receives that
-    comment for good. Run by the CTest test reliability.bad_input_known_fault,
-    which passes while the fault is there."""
+class CommentFileThatIsNoTextFile(RefusalCase):
+    """Known faults: a folder reads as an empty comment, which every archive
+    then receives for good; a file without end (/dev/zero) is read until the
+    memory runs out. Run by the CTest test reliability.bad_input_known_fault,
+    which passes while the faults are there."""
 
     def test_comment_file_that_is_a_folder(self):
         self.assert_refused(
             [b"--comment-file", self.scratch, self.tree + b"/"], contains=["okunamadı", self.scratch]
         )
+
+    def test_comment_file_without_end(self):
+        self.assert_refused(
+            [b"--comment-file", b"/dev/zero", self.tree + b"/"],
+            contains=["/dev/zero"],
+            preexec_fn=limit_memory(1 << 30),
+            timeout=60,
+        )
+
+
+def limit_memory(limit):
+    def limit_in_child():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    return limit_in_child
 
 
 def can_encode(text):

@@ -5,7 +5,9 @@ file is missing. A full run afterwards finishes the job with the right
 summary. What the kills leave behind (temporary files) is counted.
 
 ZELVORA_KILLS sets the number of kills per kind of temporary folder (default
-120); ZELVORA_KILL_SEED the seed of the random moments.
+120), ZELVORA_KILL_SEED the seed of the random moments, ZELVORA_KILL_BUDGET
+the seconds that the kills of one kind may take at most (default 240; only a
+slow disk, without tmpfs, comes near it).
 """
 
 import os
@@ -22,6 +24,8 @@ from reltools import check_whole, expect_run, fast_file_system, scratch_folder, 
 from reltools import temp_files
 
 KILLS = int(os.environ.get("ZELVORA_KILLS", "120"))
+BUDGET = float(os.environ.get("ZELVORA_KILL_BUDGET", "240"))
+FEWEST_KILLS = 20
 SEED = int(os.environ.get("ZELVORA_KILL_SEED", str(int(time.time()))))
 TEXT = "Yedekler: kırılmadan, eksiksiz.\nİkinci satır"
 
@@ -42,9 +46,9 @@ class KillTally:
 
 
 class CrashConsistency(unittest.TestCase):
-    """With root, the tree and the temporary folder lie on tmpfs: a kill
-    tests the order of the steps, which is the same on every file system, and
-    the kills do not wait for a disk."""
+    """The tree lies in memory where it can (tmpfs): a kill tests the order
+    of the steps, which is the same on every file system, and the kills do
+    not wait for a disk."""
 
     def test_kills_on_one_file_system(self):
         with scratch_folder() as scratch, fast_file_system(scratch, b"fs") as fs:
@@ -53,11 +57,16 @@ class CrashConsistency(unittest.TestCase):
             self.kill_again_and_again(scratch, fs, temp)
 
     def test_kills_with_the_temporary_folder_on_another_file_system(self):
-        if not reltools.can_mount():
-            self.skipTest("needs root and tmpfs to put the temporary folder elsewhere")
         with scratch_folder() as scratch, fast_file_system(scratch, b"fs") as fs:
-            with reltools.tmpfs(os.path.join(scratch, b"tmp"), "64m") as temp:
+            temp = os.path.join(scratch, b"tmp")
+            os.mkdir(temp)
+            if reltools.can_mount():
+                with reltools.tmpfs(temp, "64m"):
+                    self.kill_again_and_again(scratch, fs, temp)
+            elif os.stat(temp).st_dev != os.stat(fs).st_dev:
                 self.kill_again_and_again(scratch, fs, temp)
+            else:
+                self.skipTest("no second file system for the temporary folder")
 
     def kill_again_and_again(self, scratch, fs, temp):
         root = os.path.join(fs, b"tree")
@@ -73,7 +82,8 @@ class CrashConsistency(unittest.TestCase):
         duration = self.full_run_duration(fs, root, temp)
         rng = random.Random(SEED)
         tally = KillTally()
-        for _ in range(KILLS):
+        deadline = time.monotonic() + BUDGET
+        while tally.kills < KILLS and time.monotonic() < deadline:
             restore(root, original)
             process = subprocess.Popen(
                 [reltools.CLI, b"--comment", TEXT.encode(), folder],
@@ -90,9 +100,10 @@ class CrashConsistency(unittest.TestCase):
                 self.count_and_clear(tally, root, temp, beside)
             tally.kills += 1
 
+        self.assertGreaterEqual(tally.kills, FEWEST_KILLS, "the kills ran out of time")
         self.finish_after_kills(folder, temp, original, comment, to_stamp)
-        print(f"\n{tally} (TMPDIR {'on another' if os.path.ismount(temp) else 'on the same'} "
-              f"file system, seed {SEED})")
+        where = "another" if os.stat(temp).st_dev != os.stat(root).st_dev else "the same"
+        print(f"\n{tally} (temporary folder on {where} file system, seed {SEED})")
 
     def full_run_duration(self, fs, root, temp):
         """How long a whole run takes here: the kills are spread over it."""

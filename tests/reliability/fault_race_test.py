@@ -114,7 +114,7 @@ def read(path):
         return f.read()
 
 
-class KnownFaultChangedDuringItsOwnCopy(unittest.TestCase):
+class ChangedDuringItsOwnCopy(unittest.TestCase):
     """Known fault: the run puts its copy of the old content in the archive's
     place whatever happened to the archive meanwhile. Run by the CTest test
     reliability.fault_race_known_fault, which passes while the fault is there."""

@@ -180,7 +180,7 @@ class TreeShapes(unittest.TestCase):
         self.assertEqual(temp_files(self.temp), [])
 
 
-class KnownFaultLongNameWithTemporaryFolderElsewhere(unittest.TestCase):
+class LongNameWithTemporaryFolderElsewhere(unittest.TestCase):
     """An archive name of 255 bytes is valid, but the copy beside it adds
     the process id and a suffix to it, a name longer than a folder entry
     may be: the archive is reported with 206 and never stamped. Run by the

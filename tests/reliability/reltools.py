@@ -227,17 +227,37 @@ def tmpfs(path, size):
 
 
 @contextlib.contextmanager
-def fast_file_system(scratch, name):
-    """A folder in `scratch` on a tmpfs of its own when mounting is allowed,
-    so that many files or many runs do not wait for a disk; a plain folder
-    otherwise."""
+def fast_file_system(scratch, name, room=128 << 20):
+    """A folder on memory, so that many files or many runs do not wait for a
+    disk: a tmpfs of its own when mounting is allowed, else a folder in
+    /dev/shm when that is a tmpfs with `room` free, else a folder in
+    `scratch`."""
     path = os.path.join(scratch, name)
-    if not can_mount():
+    if can_mount():
+        with tmpfs(path, "256m"):
+            yield path
+    elif _shared_memory_has_room(room):
+        path = os.fsencode(tempfile.mkdtemp(prefix="zelvora-reliability-", dir="/dev/shm"))
+        try:
+            os.chmod(path, 0o755)
+            yield path
+        finally:
+            make_removable(path)
+            shutil.rmtree(path, ignore_errors=True)
+    else:
         os.mkdir(path)
         yield path
-        return
-    with tmpfs(path, "256m"):
-        yield path
+
+
+def _shared_memory_has_room(room):
+    try:
+        with open("/proc/self/mounts") as mounts:
+            if not any(line.split()[1:3] == ["/dev/shm", "tmpfs"] for line in mounts):
+                return False
+        info = os.statvfs("/dev/shm")
+        return os.access("/dev/shm", os.W_OK) and info.f_bavail * info.f_frsize >= room
+    except OSError:
+        return False
 
 
 def chown_tree(path, uid, gid):
