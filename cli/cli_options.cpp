@@ -12,14 +12,10 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// getopt keeps its position in globals; every parse starts afresh.
+// getopt keeps its position in globals; setting optind to 0 makes the next
+// parse start afresh, both in glibc and in mingw-w64.
 void ResetGetopt() {
-#if defined(__GLIBC__)
   optind = 0;
-#else
-  optreset = 1;
-  optind = 1;
-#endif
   opterr = 0;
 }
 

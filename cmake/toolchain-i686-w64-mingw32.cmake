@@ -21,5 +21,3 @@ if(ZELVORA_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ZELVORA_WINE})
 endif()
 
-# The project's own settings for Windows, read right after project(Zelvora).
-set(CMAKE_PROJECT_Zelvora_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/windows_build.cmake)

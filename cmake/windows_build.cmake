@@ -7,7 +7,3 @@ add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP1254)
 # The programs carry libgcc, libstdc++ and winpthread inside, so that they
 # start on a bare Windows (and under wine) without any extra DLL.
 add_link_options(-static)
-
-# mingw-w64 declares getopt's BSD reset (optreset) only when BSD interfaces
-# are asked for, as glibc wants _GNU_SOURCE for its own.
-add_compile_definitions(_BSD_SOURCE)

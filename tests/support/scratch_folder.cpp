@@ -28,7 +28,10 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
-  const fs::path folder = fs::temp_directory_path() / UniqueName();
+  // Taken once: tests point the temporary folder into scratch folders that
+  // are gone by the time the next one is made.
+  static const fs::path base = fs::temp_directory_path();
+  const fs::path folder = base / UniqueName();
   fs::create_directories(folder);
   path_ = folder.string();
 }
