@@ -9,8 +9,10 @@ import os
 import resource
 import unittest
 
+import archives
 import reltools
-from reltools import NOBODY, needs_root, scratch_folder, zip_bytes
+from archives import zip_bytes
+from reltools import NOBODY, needs_root, scratch_folder
 
 USAGE = 64
 ARGUMENT_MAX = 131072  # the longest single argument that Linux passes to a program
@@ -81,7 +83,7 @@ class BadInput(RefusalCase):
     def test_comment_too_long(self):
         cases = [
             ("one byte over", self.text_of_composed_length(65536), 65536),
-            ("Turkish letters count one byte each", self.text_of_composed_length(70000, "ş"), 70000),
+            ("Turkish letters count one byte", self.text_of_composed_length(70000, "ş"), 70000),
             ("line breaks count two bytes", "a\n" * 30000, 30000 * 3 + self.trailer_length),
             ("far over", "x" * 200_000, 200_000 + self.trailer_length),
         ]
@@ -104,7 +106,8 @@ class BadInput(RefusalCase):
             with self.subTest(label):
                 self.assertTrue(all(not can_encode(c) for c in missing))
                 self.assertTrue(can_encode("".join(c for c in text if c not in missing)))
-                self.assert_refused([b"--comment", text, self.tree + b"/"], NOT_IN_CODE_PAGE.format(missing))
+                message = NOT_IN_CODE_PAGE.format(missing)
+                self.assert_refused([b"--comment", text, self.tree + b"/"], message)
 
     def test_comment_of_the_greatest_length_is_written(self):
         text = self.text_of_composed_length(65535, "ı")
@@ -113,7 +116,7 @@ class BadInput(RefusalCase):
         expected = text.replace("\n", "\r\n").encode("cp1254")
         comment = reltools.composed_comment("", self.scratch)
         for name in (b"a.zip", b"sub/b.zip"):
-            reltools.check_with_readers(self, os.path.join(self.tree, name), expected + comment)
+            archives.check_with_readers(self, os.path.join(self.tree, name), expected + comment)
 
     # ------------------------------------------------------------ comment file
 
@@ -144,16 +147,16 @@ class BadInput(RefusalCase):
         )
 
     def test_invalid_utf8_on_the_command_line(self):
-        self.assert_refused([b"--comment", b"bozuk \xff metin", self.tree + b"/"], contains=["UTF-8"])
+        args = [b"--comment", b"bozuk \xff metin", self.tree + b"/"]
+        self.assert_refused(args, contains=["UTF-8"])
 
     def test_comment_file_from_a_pipe(self):
         """Not bad input: --comment-file /dev/stdin reads the whole pipe."""
-        run = reltools.run_cli(
-            [b"--comment-file", b"/dev/stdin", self.tree + b"/"], self.temp, input="borudan gelen\n".encode()
-        )
+        args = [b"--comment-file", b"/dev/stdin", self.tree + b"/"]
+        run = reltools.run_cli(args, self.temp, input="borudan gelen\n".encode())
         self.assertEqual(run.status, 0, run)
         comment = reltools.composed_comment("borudan gelen\n", self.scratch)
-        reltools.check_with_readers(self, os.path.join(self.tree, b"a.zip"), comment)
+        archives.check_with_readers(self, os.path.join(self.tree, b"a.zip"), comment)
 
     # ----------------------------------------------------------------- FOLDER
 
@@ -210,9 +213,8 @@ class CommentFileThatIsNoTextFile(RefusalCase):
     which passes while the faults are there."""
 
     def test_comment_file_that_is_a_folder(self):
-        self.assert_refused(
-            [b"--comment-file", self.scratch, self.tree + b"/"], contains=["okunamadı", self.scratch]
-        )
+        args = [b"--comment-file", self.scratch, self.tree + b"/"]
+        self.assert_refused(args, contains=["okunamadı", self.scratch])
 
     def test_comment_file_without_end(self):
         self.assert_refused(

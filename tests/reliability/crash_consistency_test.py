@@ -18,10 +18,11 @@ import subprocess
 import time
 import unittest
 
+import archives
 import reltools
 import stamping_tree
-from reltools import check_whole, expect_run, fast_file_system, scratch_folder, snapshot
-from reltools import temp_files
+from expected_run import expect_run
+from reltools import check_whole, fast_file_system, scratch_folder, snapshot, temp_files
 
 KILLS = int(os.environ.get("ZELVORA_KILLS", "120"))
 BUDGET = float(os.environ.get("ZELVORA_KILL_BUDGET", "240"))
@@ -136,8 +137,8 @@ class CrashConsistency(unittest.TestCase):
         after = snapshot(folder[:-1])
         check_whole(self, original, after, comment, to_stamp)
         for path in to_stamp:
-            self.assertEqual(after[path][1], reltools.stamped(original[path][1], comment), path)
-            reltools.check_with_readers(self, os.path.join(folder, path), comment)
+            self.assertEqual(after[path][1], archives.stamped(original[path][1], comment), path)
+            archives.check_with_readers(self, os.path.join(folder, path), comment)
         self.assertEqual(temp_files(temp), [])
 
 

@@ -7,9 +7,10 @@ listed is passed over quietly, and the run goes on; no temporary file stays.
 import os
 import unittest
 
+import archives
 import reltools
+from archives import zip_bytes
 from reltools import FAILED_WITH_CODE, NOBODY, needs_root, scratch_folder, snapshot, temp_files
-from reltools import zip_bytes
 
 TEXT = "erişim"
 ROOT = 0
@@ -86,8 +87,9 @@ class RefusedAccess(ReportsEveryArchive):
     def test_tree_with_refusals_and_temporary_folder_elsewhere(self):
         if not reltools.can_mount():
             self.skipTest("needs tmpfs for a temporary folder on another file system")
-        with scratch_folder() as scratch, reltools.tmpfs(os.path.join(scratch, b"tmp"), "4m") as temp:
-            self.check_tree(scratch, temp)
+        with scratch_folder() as scratch:
+            with reltools.tmpfs(os.path.join(scratch, b"tmp"), "4m") as temp:
+                self.check_tree(scratch, temp)
 
     def check_tree(self, scratch, temp):
         comment = reltools.composed_comment(TEXT, scratch)
@@ -116,7 +118,7 @@ class RefusedAccess(ReportsEveryArchive):
         now = snapshot(folder)
         for path, _, _, outcome in ARCHIVES:
             if outcome == "stamped":
-                self.assertEqual(now[path][1], reltools.stamped(original[path][1], comment), path)
+                self.assertEqual(now[path][1], archives.stamped(original[path][1], comment), path)
                 self.assertEqual(now[path][2:], original[path][2:], path)
             else:
                 self.assertEqual(now[path], original[path], path)

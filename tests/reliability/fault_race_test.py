@@ -14,9 +14,11 @@ import os
 import unittest
 import zipfile
 
+import archives
 import reltools
+from archives import zip_bytes
 from held_run import HeldAtFirstReportLine, StoppedDuringCopy
-from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, snapshot, temp_files, zip_bytes
+from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, snapshot, temp_files
 
 TEXT = "yarış"
 
@@ -80,7 +82,7 @@ class BetweenListingAndStamping(unittest.TestCase):
             run.lines[:2], [first + FAILED, changed + FAILED_WITH_CODE + str(code).encode()], run
         )
         self.assertEqual(run.summary(), (0, 3, 3, 1), run)
-        reltools.check_with_readers(self, later, comment)
+        archives.check_with_readers(self, later, comment)
         self.assertEqual(snapshot(os.path.join(scratch, b"victims")), victims_before)
         if os.path.isdir(changed) and not os.path.islink(changed):
             self.assertEqual(read(os.path.join(changed, b"inside.zip")), zip_bytes([("x", b"x")]))
@@ -92,7 +94,10 @@ def make_victims(scratch):
     os.makedirs(os.path.join(victims, b"folder"))
     reltools.write_file(os.path.join(victims, b"file.zip"), zip_bytes([("v", b"victim")]), 0o644)
     reltools.write_file(os.path.join(victims, b"folder", b"v.zip"), zip_bytes([("v", b"v")]))
-    return {b"file": os.path.join(victims, b"file.zip"), b"folder": os.path.join(victims, b"folder")}
+    return {
+        b"file": os.path.join(victims, b"file.zip"),
+        b"folder": os.path.join(victims, b"folder"),
+    }
 
 
 def three_archives_in_listing_order(folder, comment):
@@ -103,7 +108,7 @@ def three_archives_in_listing_order(folder, comment):
     for name in (b"a.zip", b"b.zip", b"c.zip"):
         reltools.write_file(os.path.join(folder, name), b"")
     first, changed, later = (os.path.join(folder, name) for name in os.listdir(folder))
-    reltools.write_file(first, reltools.stamped(zip_bytes([("1", b"first")]), comment))
+    reltools.write_file(first, archives.stamped(zip_bytes([("1", b"first")]), comment))
     reltools.write_file(changed, zip_bytes([("2", b"changed")]))
     reltools.write_file(later, zip_bytes([("3", b"later")]))
     return first, changed, later
@@ -124,7 +129,7 @@ class ChangedDuringItsOwnCopy(unittest.TestCase):
         self.folder = os.path.join(scratch, b"tree")
         os.mkdir(self.folder)
         self.archive = os.path.join(self.folder, b"big.zip")
-        big = zip_bytes(reltools.random_members(48 << 20, 1), compression=zipfile.ZIP_STORED)
+        big = zip_bytes(archives.random_members(48 << 20, 1), compression=zipfile.ZIP_STORED)
         reltools.write_file(self.archive, big)
         self.temp = os.path.join(scratch, b"tmp")
         os.mkdir(self.temp)
@@ -158,7 +163,8 @@ class ChangedDuringItsOwnCopy(unittest.TestCase):
         self.assert_reported(run)
 
     def change_during_copy(self, change):
-        stopped = StoppedDuringCopy([b"--comment", TEXT, self.folder + b"/"], self.temp, self.archive)
+        args = [b"--comment", TEXT, self.folder + b"/"]
+        stopped = StoppedDuringCopy(args, self.temp, self.archive)
         change()
         run = stopped.resume()
         self.assertEqual(temp_files(self.temp), [])

@@ -12,8 +12,10 @@ import signal
 import unittest
 import zipfile
 
+import archives
 import reltools
-from reltools import FAILED_WITH_CODE, needs_root, scratch_folder, snapshot, temp_files, zip_bytes
+from archives import zip_bytes
+from reltools import FAILED_WITH_CODE, needs_root, scratch_folder, snapshot, temp_files
 
 TEXT = "yer yok"
 BIG = 2 << 20
@@ -21,7 +23,7 @@ IN_OUT_ERROR_LINE = " - Başarısız ! I/O error 112".encode()
 
 
 def big_archive(seed=3):
-    return zip_bytes(reltools.random_members(BIG, seed), compression=zipfile.ZIP_STORED)
+    return zip_bytes(archives.random_members(BIG, seed), compression=zipfile.ZIP_STORED)
 
 
 def small_archive(name):
@@ -63,7 +65,8 @@ class TemporaryFileCannotGrow(unittest.TestCase):
         self.assertEqual(run.lines, [big + IN_OUT_ERROR_LINE], run)
         self.assertEqual(run.stderr, b"zelvora-cli: I/O error 112\n", run)
         now = snapshot(folder)
-        self.assertEqual(now[os.path.basename(before)][1], reltools.stamped(original[os.path.basename(before)][1], comment))
+        first = os.path.basename(before)
+        self.assertEqual(now[first][1], archives.stamped(original[first][1], comment))
         for path in (big, after):
             name = os.path.basename(path)
             self.assertEqual(now[name], original[name], name)
@@ -104,7 +107,7 @@ class CopyBesideCannotBeWritten(unittest.TestCase):
                 self.assertEqual(run.summary(), (0, 2, 2, 1), run)
                 now = snapshot(folder)
                 self.assertEqual(now[b"big.zip"], original[b"big.zip"])
-                reltools.check_with_readers(self, small, comment)
+                archives.check_with_readers(self, small, comment)
                 self.assertEqual(sorted(now), [b"big.zip", b"small.zip"])
             self.assertEqual(temp_files(temp), [])
 

@@ -9,8 +9,10 @@ import os
 import resource
 import unittest
 
+import archives
 import reltools
-from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, snapshot, temp_files, zip_bytes
+from archives import zip_bytes
+from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, snapshot, temp_files
 
 TEXT = "biçim"
 PATH_MAX = os.pathconf("/", "PC_PATH_MAX")  # counts the closing zero
@@ -51,7 +53,7 @@ class TreeShapes(unittest.TestCase):
         return reltools.run_cli([b"--comment", TEXT, self.root + b"/"], temp or self.temp)
 
     def assert_stamped(self, before, after, relative):
-        self.assertEqual(after[relative][1], reltools.stamped(before[relative][1], self.comment))
+        self.assertEqual(after[relative][1], archives.stamped(before[relative][1], self.comment))
 
     def test_paths_at_the_length_limit(self):
         folder, fd = self.long_folder()
@@ -71,7 +73,8 @@ class TreeShapes(unittest.TestCase):
 
         depth = folder.count(b"/") - self.root.count(b"/")
         self.assertEqual(run.status, 1, run)
-        self.assertEqual(run.failure_lines(), [folder + b"/" + too_long + FAILED_WITH_CODE + b"206"])
+        too_long_line = folder + b"/" + too_long + FAILED_WITH_CODE + b"206"
+        self.assertEqual(run.failure_lines(), [too_long_line], run)
         self.assertEqual(run.summary(), (depth + 1, 2, 2, 1), run)
         after = snapshot(self.root)
         longest_relative = os.path.relpath(folder + b"/" + longest, self.root)
@@ -111,10 +114,10 @@ class TreeShapes(unittest.TestCase):
         many = os.path.join(self.root, b"many")
         os.mkdir(many)
         fd = os.open(many, os.O_RDONLY | os.O_DIRECTORY)
-        archives = [b"arsiv%02d.zip" % i for i in range(10)]
-        for name in archives:
+        names = [b"arsiv%02d.zip" % i for i in range(10)]
+        for name in names:
             write_at(fd, name, archive(name))
-        for i in range(100_000 - len(archives)):
+        for i in range(100_000 - len(names)):
             os.close(os.open(b"f%06d.txt" % i, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd))
         os.close(fd)
 
@@ -122,8 +125,8 @@ class TreeShapes(unittest.TestCase):
 
         self.assertEqual(run.status, 0, run)
         self.assertEqual(run.summary(), (1, 100_000, 10, 10), run)
-        for name in archives:
-            reltools.check_with_readers(self, os.path.join(many, name), self.comment)
+        for name in names:
+            archives.check_with_readers(self, os.path.join(many, name), self.comment)
         self.assertEqual(temp_files(self.temp), [])
 
     def test_tree_500_levels_deep(self):
@@ -143,7 +146,7 @@ class TreeShapes(unittest.TestCase):
         self.assertEqual(run.status, 0, run)
         self.assertEqual(run.summary(), (500, 5, 5, 5), run)
         for level in levels_with_archives:
-            reltools.check_with_readers(
+            archives.check_with_readers(
                 self, os.path.join(self.root, *[b"d"] * level, b"a.zip"), self.comment
             )
         self.assertEqual(temp_files(self.temp), [])
@@ -166,7 +169,7 @@ class TreeShapes(unittest.TestCase):
             for path in (fresh, again):
                 os.makedirs(os.path.dirname(path), exist_ok=True)
             reltools.write_file(fresh, archive(name))
-            reltools.write_file(again, reltools.stamped(archive(name), self.comment))
+            reltools.write_file(again, archives.stamped(archive(name), self.comment))
 
         run = reltools.run_cli([b"--comment", TEXT, chosen], self.temp)
 
@@ -176,7 +179,7 @@ class TreeShapes(unittest.TestCase):
         for name in names:
             line = os.path.join(chosen, b"again", name) + FAILED + b"\n"
             self.assertIn(line, run.stdout, name)
-            reltools.check_with_readers(self, os.path.join(chosen, b"fresh", name), self.comment)
+            archives.check_with_readers(self, os.path.join(chosen, b"fresh", name), self.comment)
         self.assertEqual(temp_files(self.temp), [])
 
 
@@ -200,7 +203,7 @@ class LongNameWithTemporaryFolderElsewhere(unittest.TestCase):
             run = reltools.run_cli([b"--comment", TEXT, folder + b"/"], temp)
             self.assertEqual(temp_files(temp), [])
         self.assertEqual(run.status, 0, run)
-        reltools.check_with_readers(self, os.path.join(folder, name), comment)
+        archives.check_with_readers(self, os.path.join(folder, name), comment)
         self.assertEqual(os.listdir(folder), [name])
 
 

@@ -19,9 +19,11 @@ import subprocess
 import time
 import unittest
 
+import archives
 import reltools
+from archives import zip_bytes
 from held_run import HeldAtFirstReportLine
-from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, snapshot, zip_bytes
+from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, snapshot
 
 FORECAST = os.environ["ZELVORA_TEMP_NAME_FORECAST"]
 TEXT = "düşman klasör"
@@ -130,7 +132,7 @@ class Hostility:
             test.assertEqual(self.entry(path), entry, path)
 
 
-def archives(folder, count):
+def make_archives(folder, count):
     os.mkdir(folder)
     paths = [os.path.join(folder, b"a%d.zip" % i) for i in range(count)]
     for path in paths:
@@ -155,7 +157,7 @@ class HostileTemporaryFolder(unittest.TestCase):
         draws = len(self.hostility.kinds)
         start = now_ms()
         self.occupy_temp_names(start, 8000, draws)
-        paths = archives(os.path.join(self.fs, b"tree"), 3)
+        paths = make_archives(os.path.join(self.fs, b"tree"), 3)
         watch = CreatedNames(self.temp)
 
         run = reltools.run_cli([b"--comment", TEXT, os.path.join(self.fs, b"tree/")], self.temp)
@@ -163,9 +165,10 @@ class HostileTemporaryFolder(unittest.TestCase):
         created = watch.collect()
         self.assertEqual(run.status, 0, run)
         for path in paths:
-            reltools.check_with_readers(self, path, self.comment)
+            archives.check_with_readers(self, path, self.comment)
         self.hostility.check_untouched(self)
-        self.assertEqual(sorted(os.listdir(self.temp)), sorted(map(os.path.basename, self.hostility.occupied)))
+        occupied_names = sorted(os.path.basename(p) for p in self.hostility.occupied)
+        self.assertEqual(sorted(os.listdir(self.temp)), occupied_names)
         self.assertEqual(len(created), len(paths), created)
         later_draws = {n for line in forecast(start, 8000, draws + 10) for n in line[draws:]}
         for name in created:
@@ -209,7 +212,7 @@ def in_listing_order(folder, comment):
     for name in (b"a.zip", b"b.zip"):
         reltools.write_file(os.path.join(folder, name), b"")
     holder, target = (os.path.join(folder, n) for n in os.listdir(folder))
-    reltools.write_file(holder, reltools.stamped(zip_bytes([("h", b"holder")]), comment))
+    reltools.write_file(holder, archives.stamped(zip_bytes([("h", b"holder")]), comment))
     reltools.write_file(target, zip_bytes([("t", b"target")]))
     return holder, target
 
@@ -226,7 +229,7 @@ class HostileFolderBesideTheArchive(unittest.TestCase):
         self.comment = reltools.composed_comment(TEXT, self.scratch)
         self.hostility = Hostility(self.scratch)
         self.tree = os.path.join(self.scratch, b"tree")
-        (self.archive,) = archives(self.tree, 1)
+        (self.archive,) = make_archives(self.tree, 1)
         self.original = snapshot(self.tree)[b"a0.zip"]
 
     def run_with_names_taken(self, count):
@@ -251,7 +254,7 @@ class HostileFolderBesideTheArchive(unittest.TestCase):
     def test_first_names_taken_by_files_and_links(self):
         run = self.run_with_names_taken(len(self.hostility.kinds))
         self.assertEqual(run.status, 0, run)
-        reltools.check_with_readers(self, self.archive, self.comment)
+        archives.check_with_readers(self, self.archive, self.comment)
 
     def test_every_name_taken(self):
         run = self.run_with_names_taken(ATTEMPTS)

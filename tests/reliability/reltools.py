@@ -1,27 +1,24 @@
-"""What the reliability tests share: archives and trees to stamp, runs of
-zelvora-cli (also as an unprivileged user), snapshots of a tree, and the check
-that every file is whole afterwards.
+"""What the reliability tests share: runs of zelvora-cli (also as an
+unprivileged user), scratch folders and small file systems, snapshots of a
+tree, and the check that every file is whole afterwards.
 
 Paths are bytes throughout, so that names which are not UTF-8 pass unchanged.
 """
 
 import contextlib
 import functools
-import io
 import os
-import random
 import re
 import shutil
 import stat
-import struct
 import subprocess
 import sys
 import tempfile
 import unittest
-import zipfile
+
+from archives import stamped, zip_bytes
 
 CLI = os.fsencode(os.environ["ZELVORA_CLI"])
-END_RECORD = b"PK\x05\x06"
 TEMP_NAME = re.compile(rb"^[0-9A-F]{4,5}-VEXA\.temp$")
 BESIDE_NAME = re.compile(rb"\.[0-9]+-[0-9]+-VEXA\.temp$")
 NOBODY = 65534
@@ -34,72 +31,8 @@ def is_root():
 
 
 def needs_root(test):
-    return unittest.skipUnless(is_root(), "needs root (mount, or setpriv to an unprivileged user)")(
-        test
-    )
-
-
-# ---------------------------------------------------------------- archives
-
-
-def zip_bytes(members, comment=b"", zip64=False, compression=zipfile.ZIP_DEFLATED):
-    """An archive written by Python's zipfile."""
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", compression) as archive:
-        for name, data in members:
-            with archive.open(name, "w", force_zip64=zip64) as member:
-                member.write(data)
-        archive.comment = comment
-    return buffer.getvalue()
-
-
-def infozip_bytes(folder, members):
-    """An archive written by Info-ZIP zip, from files made in `folder`."""
-    work = os.path.join(folder, b"infozip-work")
-    os.makedirs(work)
-    for name, data in members:
-        with open(os.path.join(work, os.fsencode(name)), "wb") as f:
-            f.write(data)
-    subprocess.run([b"zip", b"-q", b"-r", b"../out.zip", b"."], cwd=work, check=True)
-    out = os.path.join(folder, b"out.zip")
-    with open(out, "rb") as f:
-        data = f.read()
-    os.remove(out)
-    shutil.rmtree(work)
-    return data
-
-
-def text_members(rng, count):
-    words = [b"arsiv", b"yedek", b"belge", b"rapor", b"not", b"liste"]
-    return [
-        (f"m{i}.txt", b" ".join(rng.choice(words) for _ in range(rng.randint(1, 400))))
-        for i in range(count)
-    ]
-
-
-def random_members(size, seed):
-    return [("data.bin", random.Random(seed).randbytes(size))]
-
-
-def receives_comment(data):
-    """The rule of the writer: an end record without a comment closes the file."""
-    return len(data) >= 22 and data[-22:-18] == END_RECORD and data[-2:] == b"\0\0"
-
-
-def stamped(data, comment):
-    if not receives_comment(data) or len(comment) > 65535:
-        return data
-    return data[:-2] + struct.pack("<H", len(comment)) + comment
-
-
-def check_with_readers(test, path, comment):
-    """Python's zipfile and Info-ZIP unzip both read the archive whole, with
-    `comment` as its comment."""
-    with zipfile.ZipFile(os.fsdecode(path)) as archive:
-        test.assertIsNone(archive.testzip(), path)
-        test.assertEqual(archive.comment, comment, path)
-    result = subprocess.run([b"unzip", b"-tqq", path], capture_output=True)
-    test.assertEqual(result.returncode, 0, (path, result.stdout, result.stderr))
+    reason = "needs root (mount, or setpriv to an unprivileged user)"
+    return unittest.skipUnless(is_root(), reason)(test)
 
 
 # ------------------------------------------------------------ runs of the cli
@@ -140,12 +73,12 @@ def as_nobody(command):
     return [b"setpriv", b"--reuid=65534", b"--regid=65534", b"--clear-groups", *command]
 
 
-def run_cli(args, tmpdir, cli=CLI, unprivileged=False, timeout=300, env=None, **kwargs):
+def run_cli(args, tmpdir, cli=CLI, unprivileged=False, timeout=300, **kwargs):
+    """Runs zelvora-cli with `args` (text or bytes) and TMPDIR set."""
     command = [cli, *[os.fsencode(a) for a in args]]
     if unprivileged:
         command = as_nobody(command)
-    environment = dict(os.environ if env is None else env)
-    environment["TMPDIR"] = os.fsdecode(tmpdir)
+    environment = dict(os.environ, TMPDIR=os.fsdecode(tmpdir))
     completed = subprocess.run(
         command, env=environment, capture_output=True, timeout=timeout, **kwargs
     )
@@ -337,71 +270,6 @@ def write_file(path, data, mode=None):
         os.chmod(path, mode)
 
 
-# ------------------------------------------------- what a run should report
-
-
-class Expectation:
-    """What a run over a tree should do, found by walking it here: the
-    counts of the summary, the archives to stamp, and the failure lines."""
-
-    def __init__(self):
-        self.subfolders = 0
-        self.files = 0
-        self.zip_files = 0
-        self.to_stamp = set()
-        self.failure_lines = set()
-
-    def summary(self):
-        return (self.subfolders, self.files, self.zip_files, len(self.to_stamp))
-
-    def relative_to_stamp(self, root):
-        return {os.path.relpath(path, root) for path in self.to_stamp}
-
-
-def is_zip_name(name):
-    return len(name) >= 3 and name[-3:].upper() == b"ZIP"
-
-
-def expect_run(folder):
-    """The walk's rules: folders whose names begin with "." are passed over,
-    links are never followed, every other entry is a file, and a file whose
-    name ends in "zip" is stamped when it is an archive without a comment.
-    `folder` is given with its closing "/", so every folder below it counts."""
-    assert folder.endswith(b"/")
-    expectation = Expectation()
-    _expect_level(folder, expectation)
-    return expectation
-
-
-def _expect_level(folder, expectation):
-    try:
-        entries = list(os.scandir(folder))
-    except OSError:
-        return
-    for entry in entries:
-        path = folder + entry.name
-        if entry.is_dir(follow_symlinks=False):
-            if not entry.name.startswith(b"."):
-                _expect_level(path + b"/", expectation)
-                expectation.subfolders += 1
-            continue
-        if entry.is_symlink() and entry.is_dir():
-            continue
-        expectation.files += 1
-        if not is_zip_name(entry.name):
-            continue
-        expectation.zip_files += 1
-        if entry.is_symlink():
-            expectation.failure_lines.add(path + FAILED_WITH_CODE + b"1921")
-            continue
-        with open(path, "rb") as f:
-            data = f.read()
-        if receives_comment(data):
-            expectation.to_stamp.add(path)
-        else:
-            expectation.failure_lines.add(path + FAILED)
-
-
 # ------------------------------------------------------------- running cases
 
 SKIPPED_WHOLE = 77  # CTest's SKIP_RETURN_CODE for a file whose every case was skipped
@@ -409,8 +277,16 @@ SKIPPED_WHOLE = 77  # CTest's SKIP_RETURN_CODE for a file whose every case was s
 
 def main():
     """unittest.main, with exit status 77 when every case was skipped (for
-    want of root), so that CTest shows the file as skipped, not passed."""
+    want of root), so that CTest shows the file as skipped, not passed.
+
+    With ZELVORA_EXPECT_FAULT=1 the cases show a known fault: the exit
+    status is 0 only when every case that ran failed an assertion, and 1
+    when one passed (the fault is mended: take the mark away) or could not
+    run at all."""
     result = unittest.main(exit=False).result
-    if result.testsRun and len(result.skipped) == result.testsRun:
+    ran = result.testsRun - len(result.skipped)
+    if result.testsRun and ran == 0:
         sys.exit(SKIPPED_WHOLE)
+    if os.environ.get("ZELVORA_EXPECT_FAULT") == "1":
+        sys.exit(0 if len(result.failures) == ran and not result.errors else 1)
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -7,7 +7,8 @@ import os
 import random
 import zipfile
 
-from reltools import infozip_bytes, random_members, text_members, zip_bytes, write_file
+from archives import infozip_bytes, random_members, text_members, zip_bytes
+from reltools import write_file
 
 
 def build(root, comment, big_size=6 << 20, seed=7):
