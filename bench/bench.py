@@ -173,7 +173,10 @@ class Bench:
         work = os.path.join(self.scratch, "work")
         times = {label: [] for label, _, _ in contestants}
         for round_ in range(runs + 1):
-            for label, run, check in contestants:
+            # Each round starts with another contestant, so that none always
+            # follows the same one.
+            shift = round_ % len(contestants)
+            for label, run, check in contestants[shift:] + contestants[:shift]:
                 if round_ == 0 and label != "project":
                     continue
                 fresh_copy(pristine, work)
@@ -224,15 +227,17 @@ class Bench:
         if other:
             work = os.path.join(self.scratch, "work")
             values = []
-            for run in range(a.other_runs):
-                fresh_copy(pristine, work)
-                elapsed, report = self.project(work, temp=other)
-                self.check_project(report, work, pristine, a.large_count)
-                values.append(elapsed)
-                log("  large TMPDIR=%s run %d: %.3f s" % (other, run + 1, elapsed))
+            try:
+                for run in range(a.other_runs):
+                    fresh_copy(pristine, work)
+                    elapsed, report = self.project(work, temp=other)
+                    self.check_project(report, work, pristine, a.large_count)
+                    values.append(elapsed)
+                    log("  large TMPDIR=%s run %d: %.3f s" % (other, run + 1, elapsed))
+            finally:
+                shutil.rmtree(other, ignore_errors=True)
             shutil.rmtree(work)
-            shutil.rmtree(other)
-            self.add(label + ", TMPDIR on " + self.fs_type(os.path.dirname(other)),
+            self.add(label + ", TMPDIR on " + self.fs_type(os.path.dirname(other)).split()[0],
                      statistics.median(values), "durable floor (dd fsync + mv)",
                      medians["durable floor"], None)
         shutil.rmtree(pristine)
@@ -443,9 +448,9 @@ def main():
                  "memory": bench.memory_and_blocks}
         for name in args.only.split(","):
             cases[name]()
-        print("zelvora-cli benchmark%s: %s; medians of %d runs after a warm-up; %.0f s in all"
-              % (" (quick sizes)" if args.quick else "", machine(scratch), args.runs,
-                 time.perf_counter() - started))
+        print("zelvora-cli benchmark%s: %s; medians of %d runs (walk %d) after a warm-up; "
+              "%.0f s in all" % (" (quick sizes)" if args.quick else "", machine(scratch),
+                                 args.runs, args.walk_runs, time.perf_counter() - started))
         bench.print_table()
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
