@@ -26,7 +26,11 @@ int BadUsage(ConsoleIo& io, const std::string& message) {
   return kExitUsage;
 }
 
+// A folder or a device opens like a file here and reads as nothing, so only
+// files (and links, which may lead to a pipe) are read.
 bool ReadWholeFile(const std::string& path, std::string& contents) {
+  const platform::PathKind kind = platform::ClassifyPath(path);
+  if (kind != platform::PathKind::File && kind != platform::PathKind::Link) return false;
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   std::ostringstream text;

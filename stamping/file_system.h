@@ -46,6 +46,13 @@ struct SavedAttributes {
   std::uint32_t word = 0;
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  // The archive as it was opened. Its copy takes its place only while the
+  // name still leads to that same, unchanged file: a new version that another
+  // program saved, bytes it appended, or a removal are never undone.
+  std::uint64_t volume = 0;
+  std::uint64_t fileId = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
 };
 
 // An open file. `value` is a descriptor on POSIX and a HANDLE on Windows.
@@ -89,9 +96,10 @@ bool CloseFile(FileHandle& file);
 // copy is in place), the copy is flushed to disk and then
 // takes the archive's name in one step. When the temporary folder lies on
 // another volume the copy is first copied to a new file beside the archive.
-// Closes `temp` in every case. On failure the archive keeps its content and
-// the error number is returned; `tempConsumed` tells whether the temporary
-// file no longer exists under `tempPath`.
+// When the archive was changed, replaced or removed since it was opened, the
+// copy is dropped: 32, or 2 when it is gone. Closes `temp` in every case. On
+// failure the archive keeps its content and the error number is returned; `tempConsumed` tells
+// whether the temporary file no longer exists under `tempPath`.
 ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
                          const std::string& archivePath, const SavedAttributes& saved,
                          bool& tempConsumed);

@@ -43,19 +43,20 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t count, std::size_t&
   return true;
 }
 
-// Asks the kernel to start writing the block back now, so that the sync before
-// the rename finds little left to do.
-void StartWriteBack(int fd, std::size_t count) {
-#if defined(__linux__)
-  const off_t end = ::lseek(fd, 0, SEEK_CUR);
-  if (end >= static_cast<off_t>(count)) {
-    ::sync_file_range(fd, end - static_cast<off_t>(count), static_cast<off_t>(count),
-                      SYNC_FILE_RANGE_WRITE);
-  }
-#else
-  (void)fd;
-  (void)count;
-#endif
+std::int64_t ModificationTime(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// Whether the archive's name still leads to the file that was opened, as it
+// was then; checked right before the copy takes its place.
+ErrorCode ArchiveAsOpened(const std::string& path, const SavedAttributes& saved) {
+  struct stat now;
+  if (::lstat(path.c_str(), &now) != 0) return FailCode();
+  const bool same = now.st_dev == saved.volume && now.st_ino == saved.fileId &&
+                    static_cast<std::uint64_t>(now.st_size) == saved.size &&
+                    ModificationTime(now) == saved.modified;
+  lastError = same ? kErrorSuccess : kErrorSharingViolation;
+  return lastError;
 }
 
 bool MayReplace(const std::string& path, const struct stat& info) {
@@ -97,11 +98,13 @@ bool SameFileSystem(int fd, const std::string& archivePath) {
   return tempInfo.st_dev == folderInfo.st_dev;
 }
 
-// A new file beside the archive, named after it, created exclusively.
+// A new hidden file in the archive's folder, created exclusively. Its name is
+// short, so that it fits wherever the archive's own name fits.
 int CreateBeside(const std::string& archivePath, std::string& besidePath) {
+  const std::string folder = FolderOf(archivePath);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    besidePath = archivePath + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-                 "-VEXA.temp";
+    besidePath =
+        folder + "/." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + "-VEXA.temp";
     const int fd =
         ::open(besidePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -138,13 +141,16 @@ ErrorCode ReplaceThroughCopyBeside(int tempFd, const std::string& archivePath,
   const bool ok = CopyContents(tempFd, besideFd) && ApplyAttributes(besideFd, saved);
   const int copyErrno = errno;
   const bool closed = SyncAndClose(besideFd);
-  if (!ok || !closed || ::rename(besidePath.c_str(), archivePath.c_str()) != 0) {
+  ErrorCode code = kErrorSuccess;
+  if (!ok || !closed) {
     if (!ok) errno = copyErrno;
-    const ErrorCode code = FailCode();
-    ::unlink(besidePath.c_str());
-    return code;
+    code = FailCode();
+  } else if ((code = ArchiveAsOpened(archivePath, saved)) == kErrorSuccess &&
+             ::rename(besidePath.c_str(), archivePath.c_str()) != 0) {
+    code = FailCode();
   }
-  return kErrorSuccess;
+  if (code != kErrorSuccess) ::unlink(besidePath.c_str());
+  return code;
 }
 
 struct DirectoryListing {
@@ -206,10 +212,11 @@ bool ListSingleEntry(const std::string& path, ListingEntry& first) {
 // The copy lies on the archive's file system: it takes the archive's name
 // itself. A rename refused across mount points of one device still has the
 // copy beside the archive to fall back on.
-ErrorCode RenameOverArchive(int tempFd, const std::string& tempPath,
-                            const std::string& archivePath, const SavedAttributes& saved,
-                            bool& tempConsumed) {
+ErrorCode RenameOverArchive(int tempFd, const std::string& tempPath, const std::string& archivePath,
+                            const SavedAttributes& saved, bool& tempConsumed) {
   if (!ApplyAttributes(tempFd, saved) || ::fsync(tempFd) != 0) return FailCode();
+  const ErrorCode changed = ArchiveAsOpened(archivePath, saved);
+  if (changed != kErrorSuccess) return changed;
   if (::rename(tempPath.c_str(), archivePath.c_str()) == 0) {
     tempConsumed = true;
     return kErrorSuccess;
@@ -252,6 +259,10 @@ ErrorCode OpenArchive(const std::string& path, FileHandle& archive, SavedAttribu
   saved.word = info.st_mode;
   saved.owner = info.st_uid;
   saved.group = info.st_gid;
+  saved.volume = info.st_dev;
+  saved.fileId = info.st_ino;
+  saved.size = static_cast<std::uint64_t>(info.st_size);
+  saved.modified = ModificationTime(info);
   archive.value = fd;
   return kErrorSuccess;
 }
@@ -291,9 +302,10 @@ bool WriteBlock(FileHandle file, const unsigned char* data, std::uint32_t count,
   std::size_t done = 0;
   const bool ok = WriteAll(Descriptor(file), data, count, done);
   written = static_cast<std::uint32_t>(done);
-  if (!ok) return Fail();
-  StartWriteBack(Descriptor(file), done);
-  return true;
+  // No write-back is started per block: started from this thread it makes a
+  // block wait for the journal and the disk queue, which keeps the window
+  // waiting, and the sync before the rename gains nothing from it.
+  return ok || Fail();
 }
 
 bool CloseFile(FileHandle& file) {

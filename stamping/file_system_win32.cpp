@@ -34,15 +34,45 @@ ErrorCode Refuse(ErrorCode code) {
 HANDLE Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file.value); }
 std::intptr_t Value(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
+std::uint64_t Join(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
+
+void TakeStamp(const BY_HANDLE_FILE_INFORMATION& info, SavedAttributes& saved) {
+  saved.volume = info.dwVolumeSerialNumber;
+  saved.fileId = Join(info.nFileIndexHigh, info.nFileIndexLow);
+  saved.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  saved.modified = static_cast<std::int64_t>(
+      Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+}
+
 // The handle must be an ordinary file on disk, not a device, a folder or a
 // link put in the archive's place since its attributes were read.
-ErrorCode CheckOrdinaryFile(HANDLE file) {
+ErrorCode CheckOrdinaryFile(HANDLE file, SavedAttributes& saved) {
   if (GetFileType(file) != FILE_TYPE_DISK) return kErrorAccessDenied;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return FailCode();
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return kErrorCantResolveFilename;
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return kErrorAccessDenied;
+  TakeStamp(info, saved);
   return kErrorSuccess;
+}
+
+// Whether the archive's name still leads to the file that was opened, as it
+// was then; checked right before the copy takes its place.
+ErrorCode ArchiveAsOpened(const std::string& path, const SavedAttributes& saved) {
+  const HANDLE file = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailCode();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info);
+  const ErrorCode code = known ? kErrorSuccess : FailCode();
+  CloseHandle(file);
+  if (!known) return code;
+  SavedAttributes now;
+  TakeStamp(info, now);
+  const bool same = now.volume == saved.volume && now.fileId == saved.fileId &&
+                    now.size == saved.size && now.modified == saved.modified;
+  return Refuse(same ? kErrorSuccess : kErrorSharingViolation);
 }
 
 bool WriteAll(HANDLE file, const unsigned char* data, DWORD count, DWORD& written) {
@@ -87,11 +117,19 @@ ErrorCode GiveArchiveRights(const std::string& archivePath, const std::string& c
   return kErrorSuccess;
 }
 
-// A new file beside the archive, named after it, never replacing another.
+// The archive's folder with its closing separator ("" for a bare name).
+std::string FolderPrefixOf(const std::string& path) {
+  const std::size_t end = path.find_last_of("\\:");
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+// A new file in the archive's folder, never replacing another. Its name is
+// short, so that it fits wherever the archive's own name fits.
 HANDLE CreateBeside(const std::string& archivePath, std::string& besidePath) {
+  const std::string folder = FolderPrefixOf(archivePath);
   for (unsigned attempt = 0; attempt < kBesideNameAttempts; ++attempt) {
-    besidePath = archivePath + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                 std::to_string(attempt) + "-VEXA.temp";
+    besidePath = folder + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) +
+                 "-VEXA.temp";
     const HANDLE file = CreateFileA(besidePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -101,7 +139,8 @@ HANDLE CreateBeside(const std::string& archivePath, std::string& besidePath) {
 
 // Across volumes no move replaces the archive in one step: the copy goes to a
 // new file beside the archive first, is flushed there and then takes its place.
-ErrorCode ReplaceThroughCopyBeside(const std::string& tempPath, const std::string& archivePath) {
+ErrorCode ReplaceThroughCopyBeside(const std::string& tempPath, const std::string& archivePath,
+                                   const SavedAttributes& saved) {
   const HANDLE from = CreateFileA(tempPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (from == INVALID_HANDLE_VALUE) return FailCode();
@@ -117,6 +156,7 @@ ErrorCode ReplaceThroughCopyBeside(const std::string& tempPath, const std::strin
   if (!CloseHandle(to) && code == kErrorSuccess) code = FailCode();
   CloseHandle(from);
   if (code == kErrorSuccess) code = GiveArchiveRights(archivePath, besidePath);
+  if (code == kErrorSuccess) code = ArchiveAsOpened(archivePath, saved);
   if (code == kErrorSuccess &&
       !MoveFileExA(besidePath.c_str(), archivePath.c_str(), kReplaceFlags)) {
     code = FailCode();
@@ -167,7 +207,7 @@ ErrorCode OpenArchive(const std::string& path, FileHandle& archive, SavedAttribu
   const HANDLE file = CreateFileA(
       path.c_str(), kReadWrite, kShareReadWrite, nullptr, OPEN_EXISTING,
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  const ErrorCode code = file == INVALID_HANDLE_VALUE ? FailCode() : CheckOrdinaryFile(file);
+  const ErrorCode code = file == INVALID_HANDLE_VALUE ? FailCode() : CheckOrdinaryFile(file, saved);
   if (code != kErrorSuccess) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     SetFileAttributesA(path.c_str(), attributes);
@@ -237,10 +277,11 @@ ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
   // folder on a volume without them) goes beside the archive like one on
   // another volume.
   const bool rightsGiven = GiveArchiveRights(archivePath, tempPath) == kErrorSuccess;
+  if (rightsGiven && (code = ArchiveAsOpened(archivePath, saved)) != kErrorSuccess) return code;
   if (rightsGiven && MoveFileExA(tempPath.c_str(), archivePath.c_str(), kReplaceFlags)) {
     tempConsumed = true;
   } else if (!rightsGiven || GetLastError() == ERROR_NOT_SAME_DEVICE) {
-    code = ReplaceThroughCopyBeside(tempPath, archivePath);
+    code = ReplaceThroughCopyBeside(tempPath, archivePath, saved);
   } else {
     code = FailCode();
   }

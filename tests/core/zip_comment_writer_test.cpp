@@ -158,3 +158,17 @@ TEST_F(WriterTest, TheTemporaryCopyLivesInTheTempFolderOnlyDuringTheCopy) {
     EXPECT_TRUE((digit >= '0' && digit <= '9') || (digit >= 'A' && digit <= 'F')) << name;
   }
 }
+
+TEST_F(WriterTest, AnArchiveChangedDuringItsCopyKeepsTheChange) {
+  const std::string content = StoredZipOfSize(2 * kCopyBlockSize);
+  WriteFileBytes(archive, content);
+  window.onProcess = [&](RecordingWindow& w) {
+    if (w.processings == 1) WriteFileBytes(archive, content + "eklenen");
+  };
+
+  EXPECT_EQ(AddZipComment(archive, "yorum", window), platform::kErrorSharingViolation);
+
+  EXPECT_EQ(ReadFileBytes(archive), content + "eklenen");
+  EXPECT_EQ(RunCounters.CommentedCount, 0);
+  EXPECT_TRUE(window.report.empty());
+}

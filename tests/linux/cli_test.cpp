@@ -85,6 +85,7 @@ TEST_F(CliTest, BadInputIsRefusedWithAMessageAndTouchesNothing) {
       {{scratch / "dosya"}, "bir klasör değil: "},
       {{scratch / "baglanti"}, "bağlantılar izlenmez"},
       {{"--comment-file", scratch / "yok.txt", scratch / "Arsiv"}, "yorum dosyası okunamadı"},
+      {{"--comment-file", scratch / "Arsiv", scratch / "Arsiv"}, "yorum dosyası okunamadı"},
       {{"--comment-file", scratch / "latin1.txt", scratch / "Arsiv"}, "UTF-8 metni değil"},
       {{"--comment", "ar\xFEiv", scratch / "Arsiv"}, "yorum UTF-8 metni değil"},
       {{"--comment", "日本", scratch / "Arsiv"},

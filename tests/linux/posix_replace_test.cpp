@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "batch_run.h"
 #include "command.h"
 #include "program_values.h"
@@ -186,10 +188,9 @@ TEST_F(ReplaceTest, ARenameRefusedAcrossMountPointsFallsBackToTheCopyBeside) {
   MakeFolders(scratch / "gercek");
   MakeFolders(scratch / "baglama");
   const std::string mountPoint = scratch / "baglama";
-  if (!RunningAsRoot() ||
-      RunCommand("mount --bind " + ShellQuote(scratch / "gercek") + " " + ShellQuote(mountPoint) +
-                 " 2>/dev/null")
-              .exitStatus != 0) {
+  if (!RunningAsRoot() || RunCommand("mount --bind " + ShellQuote(scratch / "gercek") + " " +
+                                     ShellQuote(mountPoint) + " 2>/dev/null")
+                                  .exitStatus != 0) {
     GTEST_SKIP() << "bind mounts need root";
   }
   const std::string mounted = mountPoint + "/arsiv.zip";
@@ -201,4 +202,35 @@ TEST_F(ReplaceTest, ARenameRefusedAcrossMountPointsFallsBackToTheCopyBeside) {
   EXPECT_EQ(ReadFileBytes(mounted), WithComment(fresh, "yorum"));
   EXPECT_TRUE(TempFilesIn(mountPoint).empty());
   RunCommand("umount " + ShellQuote(mountPoint));
+}
+
+TEST_F(ReplaceTest, AnArchiveReplacedOrRemovedDuringItsCopyIsNotBroughtBack) {
+  const std::string big = StoredZipOfSize(2 * kCopyBlockSize);
+  const std::string newVersion = StoredZip({{"yeni.txt", "yeni"}});
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::int32_t result;
+  } kCases[] = {
+      {"new version saved by rename",
+       [&] {
+         WriteFileBytes(archive + ".yeni", newVersion);
+         ::rename((archive + ".yeni").c_str(), archive.c_str());
+       },
+       32},
+      {"removed", [&] { ::unlink(archive.c_str()); }, 2},
+  };
+  for (const auto& c : kCases) {
+    WriteFileBytes(archive, big);
+    window.processings = 0;
+    window.onProcess = [&](RecordingWindow& w) {
+      if (w.processings == 1) c.change();
+    };
+    EXPECT_EQ(AddZipComment(archive, "yorum", window), c.result) << c.name;
+    if (c.result == 2) {
+      EXPECT_FALSE(PathExists(archive)) << c.name;
+    } else {
+      EXPECT_EQ(ReadFileBytes(archive), newVersion) << c.name;
+    }
+  }
 }

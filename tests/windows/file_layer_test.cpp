@@ -229,12 +229,19 @@ FileHandle TempCopy(const std::string& path, const std::string& bytes) {
   return temp;
 }
 
+// What the writer saves of an archive when it opens it for the copy.
+SavedAttributes AsOpened(const std::string& archive) {
+  FileHandle handle;
+  SavedAttributes saved;
+  EXPECT_EQ(platform::OpenArchive(archive, handle, saved), platform::kErrorSuccess);
+  platform::CloseFile(handle);
+  return saved;
+}
+
 TEST_F(FileLayerTest, TheCopyTakesTheArchivesPlaceWithTheSavedAttributes) {
   const DWORD before = kReadOnly | kHidden | kArchive;
   const std::string archive = File("arsiv.zip", "eski", before);
-  SavedAttributes saved;
-  saved.word = before;
-  SetAttributes(archive, kArchive);
+  SavedAttributes saved = AsOpened(archive);  // also leaves the archive attribute alone
   const std::string tempPath = scratch / "0001-VEXA.temp";
   FileHandle temp = TempCopy(tempPath, "yeni");
 
@@ -253,7 +260,7 @@ TEST_F(FileLayerTest, ACopyOnAnotherVolumeGoesBesideTheArchiveFirst) {
   const std::string& otherVolume = other.path();
   if (otherVolume.empty()) GTEST_SKIP() << "ZELVORA_TEST_OTHER_VOLUME names no folder";
   const std::string archive = File("arsiv.zip", "eski");
-  SavedAttributes saved;
+  SavedAttributes saved = AsOpened(archive);
   saved.word = kHidden | kArchive;
   const std::string tempPath = otherVolume + "0002-VEXA.temp";
   FileHandle temp = TempCopy(tempPath, "yeni");
