@@ -225,6 +225,23 @@ class CommentFileThatIsNoTextFile(RefusalCase):
         )
 
 
+class EndlessCommentFileBehindALink(RefusalCase):
+    """Known fault: a link to a file without end (/dev/stdin fed from
+    /dev/zero) is read until the memory runs out. Run by the CTest test
+    reliability.bad_input_endless_known_fault, which passes while the fault
+    is there."""
+
+    def test_comment_file_without_end_through_a_link(self):
+        with open("/dev/zero", "rb") as zeros:
+            self.assert_refused(
+                [b"--comment-file", b"/dev/stdin", self.tree + b"/"],
+                contains=["/dev/stdin"],
+                preexec_fn=limit_memory(1 << 30),
+                timeout=60,
+                stdin=zeros,
+            )
+
+
 def limit_memory(limit):
     def limit_in_child():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))

@@ -40,7 +40,9 @@ def write_at(fd, name, data):
         f.write(data)
 
 
-class TreeShapes(unittest.TestCase):
+class ShapeCase(unittest.TestCase):
+    """A scratch tree and temporary folder for one shape."""
+
     def setUp(self):
         self.scratch = self.enterContext(scratch_folder())
         self.comment = reltools.composed_comment(TEXT, self.scratch)
@@ -55,6 +57,19 @@ class TreeShapes(unittest.TestCase):
     def assert_stamped(self, before, after, relative):
         self.assertEqual(after[relative][1], archives.stamped(before[relative][1], self.comment))
 
+    def long_folder(self):
+        """A folder whose path leaves from 20 to 220 bytes to the limit."""
+        names = []
+        length = len(self.root)
+        while length + 201 <= PATH_MAX - 1 - 1 - 20:
+            names.append(b"%03d" % len(names) + b"k" * 197)
+            length += 201
+        fd = make_chain(self.root, names)
+        return self.root + b"/" + b"/".join(names), fd
+
+
+
+class TreeShapes(ShapeCase):
     def test_paths_at_the_length_limit(self):
         folder, fd = self.long_folder()
         longest = folder_name_filling(folder, PATH_MAX - 1, b"fits.zip")
@@ -84,31 +99,6 @@ class TreeShapes(unittest.TestCase):
                 self.assertEqual(after[path], before[path], path)
         self.assertEqual(sorted(after), sorted(before))
         self.assertEqual(temp_files(self.temp), [])
-
-    def test_copy_beside_would_pass_the_length_limit(self):
-        if not reltools.can_mount():
-            self.skipTest("needs root and tmpfs for a temporary folder on another file system")
-        folder, fd = self.long_folder()
-        name = folder_name_filling(folder, PATH_MAX - 1, b"fits.zip")
-        write_at(fd, name, archive(name))
-        os.close(fd)
-        before = snapshot(self.root)
-        with reltools.tmpfs(os.path.join(self.scratch, b"other-tmp"), "1m") as temp:
-            run = self.run_on_root(temp)
-            self.assertEqual(temp_files(temp), [])
-        self.assertEqual(run.status, 1, run)
-        self.assertEqual(run.failure_lines(), [folder + b"/" + name + FAILED_WITH_CODE + b"206"])
-        self.assertEqual(snapshot(self.root), before)
-
-    def long_folder(self):
-        """A folder whose path leaves from 20 to 220 bytes to the limit."""
-        names = []
-        length = len(self.root)
-        while length + 201 <= PATH_MAX - 1 - 1 - 20:
-            names.append(b"%03d" % len(names) + b"k" * 197)
-            length += 201
-        fd = make_chain(self.root, names)
-        return self.root + b"/" + b"/".join(names), fd
 
     def test_folder_with_100000_entries(self):
         many = os.path.join(self.root, b"many")
@@ -183,28 +173,46 @@ class TreeShapes(unittest.TestCase):
         self.assertEqual(temp_files(self.temp), [])
 
 
-class LongNameWithTemporaryFolderElsewhere(unittest.TestCase):
-    """An archive name of 255 bytes is valid, but the copy beside it adds
-    the process id and a suffix to it, a name longer than a folder entry
-    may be: the archive is reported with 206 and never stamped. Run by the
-    CTest test reliability.fault_tree_shape_known_fault, which passes while
-    the fault is there."""
+class CopyBesideAtTheLimits(ShapeCase):
+    """Known fault: the copy written beside the archive (when the temporary
+    folder lies on another file system) is named after the archive with the
+    process id and a suffix added. For an archive whose name or path is
+    already at the platform's limit, that name is too long: the archive is
+    reported with 206 and never stamped. Run by the CTest test
+    reliability.fault_tree_shape_known_fault, which passes while the fault
+    is there."""
 
-    def test_longest_name_is_stamped(self):
+    def setUp(self):
         if not reltools.can_mount():
             self.skipTest("needs root and tmpfs for a temporary folder on another file system")
-        scratch = self.enterContext(scratch_folder())
-        comment = reltools.composed_comment(TEXT, scratch)
-        folder = os.path.join(scratch, b"tree")
-        os.mkdir(folder)
-        name = b"u" * (os.pathconf(folder, "PC_NAME_MAX") - 4) + b".zip"
-        reltools.write_file(os.path.join(folder, name), archive(name))
-        with reltools.tmpfs(os.path.join(scratch, b"tmp"), "1m") as temp:
-            run = reltools.run_cli([b"--comment", TEXT, folder + b"/"], temp)
+        super().setUp()
+
+    def run_with_temporary_folder_elsewhere(self):
+        with reltools.tmpfs(os.path.join(self.scratch, b"other-tmp"), "1m") as temp:
+            run = self.run_on_root(temp)
             self.assertEqual(temp_files(temp), [])
+        return run
+
+    def test_longest_name_is_stamped(self):
+        name = b"u" * (os.pathconf(self.root, "PC_NAME_MAX") - 4) + b".zip"
+        reltools.write_file(os.path.join(self.root, name), archive(name))
+        run = self.run_with_temporary_folder_elsewhere()
         self.assertEqual(run.status, 0, run)
-        archives.check_with_readers(self, os.path.join(folder, name), comment)
-        self.assertEqual(os.listdir(folder), [name])
+        archives.check_with_readers(self, os.path.join(self.root, name), self.comment)
+        self.assertEqual(os.listdir(self.root), [name])
+
+    def test_longest_path_is_stamped(self):
+        folder, fd = self.long_folder()
+        name = folder_name_filling(folder, PATH_MAX - 1, b"fits.zip")
+        write_at(fd, name, archive(name))
+        os.close(fd)
+        before = snapshot(self.root)
+        run = self.run_with_temporary_folder_elsewhere()
+        self.assertEqual(run.status, 0, run)
+        relative = os.path.relpath(folder + b"/" + name, self.root)
+        after = snapshot(self.root)
+        self.assert_stamped(before, after, relative)
+        self.assertEqual(sorted(after), sorted(before))
 
 
 def folder_name_filling(folder, length, ending):

@@ -219,8 +219,9 @@ def in_listing_order(folder, comment):
 
 class HostileFolderBesideTheArchive(unittest.TestCase):
     """With the temporary folder on another file system, the copy is first
-    written beside the archive under a name made of the archive's name and
-    the program's process id."""
+    written into the archive's folder under a name made of the program's
+    process id and a number: "<archive>.<pid>-<n>-VEXA.temp", or
+    ".<pid>-<n>-VEXA.temp"; both forms are taken here."""
 
     def setUp(self):
         if not reltools.can_mount():
@@ -241,8 +242,8 @@ class HostileFolderBesideTheArchive(unittest.TestCase):
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                 env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
             )
-            beside = [b"%s.%d-%d-VEXA.temp" % (self.archive, process.pid, n) for n in range(count)]
-            self.hostility.occupy(beside)
+            for form in (self.archive + b".%d-%d-VEXA.temp", self.tree + b"/.%d-%d-VEXA.temp"):
+                self.hostility.occupy([form % (process.pid, n) for n in range(count)])
             stdout, stderr = process.communicate(b"\n", timeout=120)
             run = reltools.Run(subprocess.CompletedProcess([], process.returncode, stdout, stderr))
             self.assertEqual(reltools.temp_files(temp), [])
