@@ -207,10 +207,9 @@ class BadInput(RefusalCase):
 
 
 class CommentFileThatIsNoTextFile(RefusalCase):
-    """Known faults: a folder reads as an empty comment, which every archive
-    then receives for good; a file without end (/dev/zero) is read until the
-    memory runs out. Run by the CTest test reliability.bad_input_known_fault,
-    which passes while the faults are there."""
+    """A folder must not read as an empty comment (every archive would
+    receive it for good), nor a device without end (/dev/zero) be read
+    until the memory runs out."""
 
     def test_comment_file_that_is_a_folder(self):
         args = [b"--comment-file", self.scratch, self.tree + b"/"]

@@ -5,9 +5,9 @@ line (the archive before the changed one has just been finished), the entry
 is changed, and the run goes on. It reports the changed entry with its error
 number and stamps the archives after it; nothing outside the tree is touched.
 
-During its own copy: the run is stopped while it copies the archive, another
-program puts a new version in the archive's place, and the run goes on. The
-new version must survive.
+During its own copy: the run is stopped while it copies the archive,
+another program saves a new version, appends to it or removes it, and the
+run goes on. What the other program did must stand.
 """
 
 import os
@@ -120,9 +120,10 @@ def read(path):
 
 
 class ChangedDuringItsOwnCopy(unittest.TestCase):
-    """Known fault: the run puts its copy of the old content in the archive's
-    place whatever happened to the archive meanwhile. Run by the CTest test
-    reliability.fault_race_known_fault, which passes while the fault is there."""
+    """The copy takes the archive's place only if the archive is still the
+    file that was opened, unchanged: a new version saved meanwhile, bytes
+    appended meanwhile or a removal are never undone, and the archive is
+    reported."""
 
     def setUp(self):
         scratch = self.enterContext(scratch_folder())

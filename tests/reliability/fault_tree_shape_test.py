@@ -174,13 +174,9 @@ class TreeShapes(ShapeCase):
 
 
 class CopyBesideAtTheLimits(ShapeCase):
-    """Known fault: the copy written beside the archive (when the temporary
-    folder lies on another file system) is named after the archive with the
-    process id and a suffix added. For an archive whose name or path is
-    already at the platform's limit, that name is too long: the archive is
-    reported with 206 and never stamped. Run by the CTest test
-    reliability.fault_tree_shape_known_fault, which passes while the fault
-    is there."""
+    """The copy written beside the archive (when the temporary folder lies
+    on another file system) must fit wherever the archive fits: an archive
+    whose name or path is at the platform's limit is stamped too."""
 
     def setUp(self):
         if not reltools.can_mount():
