@@ -224,11 +224,18 @@ class CommentFileThatIsNoTextFile(RefusalCase):
         )
 
 
-class EndlessCommentFileBehindALink(RefusalCase):
-    """Known fault: a link to a file without end (/dev/stdin fed from
-    /dev/zero) is read until the memory runs out. Run by the CTest test
-    reliability.bad_input_endless_known_fault, which passes while the fault
-    is there."""
+class CommentFileBehindALink(RefusalCase):
+    """Known faults: behind a link, a folder still reads as an empty comment
+    that every archive then receives for good, and a file without end
+    (/dev/stdin fed from /dev/zero) is read until the memory runs out. Run
+    by the CTest test reliability.bad_input_link_known_fault, which passes
+    while the faults are there."""
+
+    def test_link_to_a_folder(self):
+        link = os.path.join(self.scratch, b"link-to-a-folder")
+        os.symlink(self.scratch, link)
+        args = [b"--comment-file", link, self.tree + b"/"]
+        self.assert_refused(args, contains=["okunamadı", link])
 
     def test_comment_file_without_end_through_a_link(self):
         with open("/dev/zero", "rb") as zeros:
