@@ -5,7 +5,7 @@ the archive is stamped under another name, and when every name it may try
 is taken the archive is reported and left alone.
 
 The names are known in advance: the writer draws them from a generator
-seeded with the milliseconds since midnight (UTC), and the helper
+seeded with the milliseconds since midnight (UTC), and the program
 temp_name_forecast prints the draws for each millisecond. Which names the
 run really created is watched with inotify, so that a test cannot pass
 without the clash having happened.
@@ -194,14 +194,14 @@ class HostileTemporaryFolder(unittest.TestCase):
     def occupy_every_name_soon(self, span):
         """Takes every name that the writer may try in the `span`
         milliseconds from a moment that has not come yet, and returns that
-        moment; the lead grows until taking the names fits in it."""
-        lead = 1000
+        moment; the head start grows until taking the names fits in it."""
+        head_start = 1000
         while True:
-            first = now_ms() + lead
+            first = now_ms() + head_start
             self.occupy_temp_names(first, span, ATTEMPTS)
             if now_ms() < first:
                 return first
-            lead *= 2
+            head_start *= 2
 
 
 def in_listing_order(folder, comment):

@@ -281,7 +281,7 @@ def main():
 
     With ZELVORA_EXPECT_FAULT=1 the cases show a known fault: the exit
     status is 0 only when every case that ran failed an assertion, and 1
-    when one passed (the fault is mended: take the mark away) or could not
+    when one passed (the fault is fixed: take the mark away) or could not
     run at all."""
     result = unittest.main(exit=False).result
     ran = result.testsRun - len(result.skipped)
