@@ -1,10 +1,8 @@
 #include "cli_run.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "batch_run.h"
 #include "cli_options.h"
+#include "comment_file.h"
 #include "console.h"
 #include "file_system.h"
 #include "program_values.h"
@@ -26,19 +24,6 @@ int BadUsage(ConsoleIo& io, const std::string& message) {
   return kExitUsage;
 }
 
-// A folder or a device opens like a file here and reads as nothing, so only
-// files (and links, which may lead to a pipe) are read.
-bool ReadWholeFile(const std::string& path, std::string& contents) {
-  const platform::PathKind kind = platform::ClassifyPath(path);
-  if (kind != platform::PathKind::File && kind != platform::PathKind::Link) return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  contents = text.str();
-  return !file.bad();
-}
-
 // The comment box holds its lines separated by CR LF.
 std::string WithCrLf(const std::string& text) {
   std::string result;
@@ -57,8 +42,14 @@ bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& nativ
   if (!options.commentFile.empty()) {
     std::string file, missing;
     console::Utf8ToNative(options.commentFile, file, missing);
-    if (!missing.empty() || !ReadWholeFile(file, utf8)) {
+    const CommentFile read =
+        missing.empty() ? ReadCommentFile(file, utf8) : CommentFile::Unreadable;
+    if (read == CommentFile::Unreadable) {
       status = Refuse(io, "yorum dosyası okunamadı: " + file);
+      return false;
+    }
+    if (read == CommentFile::TooLong) {
+      status = Refuse(io, "yorum dosyası bir ZIP yorumu için fazla büyük: " + file);
       return false;
     }
     if (!IsValidUtf8(utf8)) {

@@ -53,6 +53,7 @@ struct SavedAttributes {
   std::uint64_t fileId = 0;
   std::uint64_t size = 0;
   std::int64_t modified = 0;
+  std::int64_t statusChanged = 0;  // POSIX only: no program can set it back
 };
 
 // An open file. `value` is a descriptor on POSIX and a HANDLE on Windows.

@@ -43,8 +43,8 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t count, std::size_t&
   return true;
 }
 
-std::int64_t ModificationTime(const struct stat& info) {
-  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 // Whether the archive's name still leads to the file that was opened, as it
@@ -54,7 +54,8 @@ ErrorCode ArchiveAsOpened(const std::string& path, const SavedAttributes& saved)
   if (::lstat(path.c_str(), &now) != 0) return FailCode();
   const bool same = now.st_dev == saved.volume && now.st_ino == saved.fileId &&
                     static_cast<std::uint64_t>(now.st_size) == saved.size &&
-                    ModificationTime(now) == saved.modified;
+                    Nanoseconds(now.st_mtim) == saved.modified &&
+                    Nanoseconds(now.st_ctim) == saved.statusChanged;
   lastError = same ? kErrorSuccess : kErrorSharingViolation;
   return lastError;
 }
@@ -262,7 +263,8 @@ ErrorCode OpenArchive(const std::string& path, FileHandle& archive, SavedAttribu
   saved.volume = info.st_dev;
   saved.fileId = info.st_ino;
   saved.size = static_cast<std::uint64_t>(info.st_size);
-  saved.modified = ModificationTime(info);
+  saved.modified = Nanoseconds(info.st_mtim);
+  saved.statusChanged = Nanoseconds(info.st_ctim);
   archive.value = fd;
   return kErrorSuccess;
 }

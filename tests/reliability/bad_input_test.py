@@ -225,11 +225,9 @@ class CommentFileThatIsNoTextFile(RefusalCase):
 
 
 class CommentFileBehindALink(RefusalCase):
-    """Known faults: behind a link, a folder still reads as an empty comment
-    that every archive then receives for good, and a file without end
-    (/dev/stdin fed from /dev/zero) is read until the memory runs out. Run
-    by the CTest test reliability.bad_input_link_known_fault, which passes
-    while the faults are there."""
+    """Behind a link, a folder is no comment file either, and a file without
+    end (/dev/stdin fed from /dev/zero) is refused as too long instead of
+    being read until the memory runs out."""
 
     def test_link_to_a_folder(self):
         link = os.path.join(self.scratch, b"link-to-a-folder")
