@@ -77,14 +77,6 @@ bool ApplyAttributes(int fd, const SavedAttributes& saved) {
   return ::fchmod(fd, saved.word & 07777) == 0;
 }
 
-bool SyncAndClose(int fd) {
-  const bool synced = ::fsync(fd) == 0;
-  const int syncErrno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!synced) errno = syncErrno;
-  return synced && closed;
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -99,19 +91,62 @@ bool SameFileSystem(int fd, const std::string& archivePath) {
   return tempInfo.st_dev == folderInfo.st_dev;
 }
 
-// A new hidden file in the archive's folder, created exclusively. Its name is
-// short, so that it fits wherever the archive's own name fits.
-int CreateBeside(const std::string& archivePath, std::string& besidePath) {
-  const std::string folder = FolderOf(archivePath);
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    besidePath =
-        folder + "/." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + "-VEXA.temp";
+// A hidden name in the archive's folder for the copy beside it. It is short,
+// so that it fits wherever the archive's own name fits.
+std::string BesideName(const std::string& folder, unsigned attempt) {
+  return folder + "/." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + "-VEXA.temp";
+}
+
+constexpr unsigned kBesideNameAttempts = 100;
+
+// A named new file in the archive's folder, created exclusively.
+int CreateNamedBeside(const std::string& folder, std::string& besidePath) {
+  for (unsigned attempt = 0; attempt < kBesideNameAttempts; ++attempt) {
+    const std::string candidate = BesideName(folder, attempt);
     const int fd =
-        ::open(besidePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) besidePath = candidate;
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// An unnamed new file in the archive's folder: a run killed while it copies
+// leaves nothing behind there. -1 where the file system has no such files.
+int CreateUnnamedBeside(const std::string& folder) {
+#ifdef O_TMPFILE
+  return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#else
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+bool LinkDescriptor(int fd, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return true;
+  }
+#ifdef AT_EMPTY_PATH
+  if (errno == ENOENT) return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+#endif
+  return false;
+}
+
+// Names the complete unnamed copy, right before it takes the archive's place;
+// an existing name is never replaced.
+bool NameUnnamed(int fd, const std::string& folder, std::string& besidePath) {
+  for (unsigned attempt = 0; attempt < kBesideNameAttempts; ++attempt) {
+    const std::string candidate = BesideName(folder, attempt);
+    if (LinkDescriptor(fd, candidate)) {
+      besidePath = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
 }
 
 bool CopyContents(int from, int to) {
@@ -133,24 +168,35 @@ bool CopyContents(int from, int to) {
   }
 }
 
+// Writes the whole copy into the file beside the archive and flushes it.
+bool FillBeside(int tempFd, int besideFd, const SavedAttributes& saved) {
+  return CopyContents(tempFd, besideFd) && ApplyAttributes(besideFd, saved) &&
+         ::fsync(besideFd) == 0;
+}
+
 // Across file systems: copy to a file beside the archive, then rename that.
 ErrorCode ReplaceThroughCopyBeside(int tempFd, const std::string& archivePath,
                                    const SavedAttributes& saved) {
+  const std::string folder = FolderOf(archivePath);
   std::string besidePath;
-  const int besideFd = CreateBeside(archivePath, besidePath);
+  int besideFd = CreateUnnamedBeside(folder);
+  const bool unnamed = besideFd >= 0;
+  if (!unnamed) besideFd = CreateNamedBeside(folder, besidePath);
   if (besideFd < 0) return FailCode();
-  const bool ok = CopyContents(tempFd, besideFd) && ApplyAttributes(besideFd, saved);
-  const int copyErrno = errno;
-  const bool closed = SyncAndClose(besideFd);
-  ErrorCode code = kErrorSuccess;
-  if (!ok || !closed) {
-    if (!ok) errno = copyErrno;
-    code = FailCode();
-  } else if ((code = ArchiveAsOpened(archivePath, saved)) == kErrorSuccess &&
-             ::rename(besidePath.c_str(), archivePath.c_str()) != 0) {
+
+  bool ok = FillBeside(tempFd, besideFd, saved) &&
+            (!unnamed || NameUnnamed(besideFd, folder, besidePath));
+  const int failure = errno;
+  if (::close(besideFd) != 0 && ok) {
+    ok = false;
+  } else if (!ok) {
+    errno = failure;
+  }
+  ErrorCode code = ok ? ArchiveAsOpened(archivePath, saved) : FailCode();
+  if (code == kErrorSuccess && ::rename(besidePath.c_str(), archivePath.c_str()) != 0) {
     code = FailCode();
   }
-  if (code != kErrorSuccess) ::unlink(besidePath.c_str());
+  if (code != kErrorSuccess && !besidePath.empty()) ::unlink(besidePath.c_str());
   return code;
 }
 
