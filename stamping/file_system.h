@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -103,7 +104,7 @@ bool CloseFile(FileHandle& file);
 // whether the temporary file no longer exists under `tempPath`.
 ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
                          const std::string& archivePath, const SavedAttributes& saved,
-                         bool& tempConsumed);
+                         bool& tempConsumed, const std::function<void()>& betweenBlocks = {});
 
 // Removes a file; false when it could not be removed.
 bool RemoveFile(const std::string& path);

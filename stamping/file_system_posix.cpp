@@ -149,7 +149,7 @@ bool NameUnnamed(int fd, const std::string& folder, std::string& besidePath) {
   return false;
 }
 
-bool CopyContents(int from, int to) {
+bool CopyContents(int from, int to, const std::function<void()>& betweenBlocks) {
   if (::lseek(from, 0, SEEK_SET) != 0) return false;
   static thread_local unsigned char buffer[1 << 17];
   for (;;) {
@@ -165,18 +165,21 @@ bool CopyContents(int from, int to) {
       errno = ENOSPC;
       return false;
     }
+    if (betweenBlocks) betweenBlocks();
   }
 }
 
 // Writes the whole copy into the file beside the archive and flushes it.
-bool FillBeside(int tempFd, int besideFd, const SavedAttributes& saved) {
-  return CopyContents(tempFd, besideFd) && ApplyAttributes(besideFd, saved) &&
+bool FillBeside(int tempFd, int besideFd, const SavedAttributes& saved,
+                const std::function<void()>& betweenBlocks) {
+  return CopyContents(tempFd, besideFd, betweenBlocks) && ApplyAttributes(besideFd, saved) &&
          ::fsync(besideFd) == 0;
 }
 
 // Across file systems: copy to a file beside the archive, then rename that.
 ErrorCode ReplaceThroughCopyBeside(int tempFd, const std::string& archivePath,
-                                   const SavedAttributes& saved) {
+                                   const SavedAttributes& saved,
+                                   const std::function<void()>& betweenBlocks) {
   const std::string folder = FolderOf(archivePath);
   std::string besidePath;
   int besideFd = CreateUnnamedBeside(folder);
@@ -184,7 +187,7 @@ ErrorCode ReplaceThroughCopyBeside(int tempFd, const std::string& archivePath,
   if (!unnamed) besideFd = CreateNamedBeside(folder, besidePath);
   if (besideFd < 0) return FailCode();
 
-  bool ok = FillBeside(tempFd, besideFd, saved) &&
+  bool ok = FillBeside(tempFd, besideFd, saved, betweenBlocks) &&
             (!unnamed || NameUnnamed(besideFd, folder, besidePath));
   const int failure = errno;
   if (::close(besideFd) != 0 && ok) {
@@ -260,7 +263,8 @@ bool ListSingleEntry(const std::string& path, ListingEntry& first) {
 // itself. A rename refused across mount points of one device still has the
 // copy beside the archive to fall back on.
 ErrorCode RenameOverArchive(int tempFd, const std::string& tempPath, const std::string& archivePath,
-                            const SavedAttributes& saved, bool& tempConsumed) {
+                            const SavedAttributes& saved, bool& tempConsumed,
+                            const std::function<void()>& betweenBlocks) {
   if (!ApplyAttributes(tempFd, saved) || ::fsync(tempFd) != 0) return FailCode();
   const ErrorCode changed = ArchiveAsOpened(archivePath, saved);
   if (changed != kErrorSuccess) return changed;
@@ -269,7 +273,7 @@ ErrorCode RenameOverArchive(int tempFd, const std::string& tempPath, const std::
     return kErrorSuccess;
   }
   if (errno != EXDEV) return FailCode();
-  return ReplaceThroughCopyBeside(tempFd, archivePath, saved);
+  return ReplaceThroughCopyBeside(tempFd, archivePath, saved, betweenBlocks);
 }
 
 }  // namespace
@@ -364,13 +368,14 @@ bool CloseFile(FileHandle& file) {
 
 ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
                          const std::string& archivePath, const SavedAttributes& saved,
-                         bool& tempConsumed) {
+                         bool& tempConsumed, const std::function<void()>& betweenBlocks) {
   tempConsumed = false;
   const int fd = Descriptor(temp);
   temp.value = -1;
-  ErrorCode code = SameFileSystem(fd, archivePath)
-                       ? RenameOverArchive(fd, tempPath, archivePath, saved, tempConsumed)
-                       : ReplaceThroughCopyBeside(fd, archivePath, saved);
+  ErrorCode code =
+      SameFileSystem(fd, archivePath)
+          ? RenameOverArchive(fd, tempPath, archivePath, saved, tempConsumed, betweenBlocks)
+          : ReplaceThroughCopyBeside(fd, archivePath, saved, betweenBlocks);
   if (::close(fd) != 0 && code == kErrorSuccess && !tempConsumed) code = FailCode();
   lastError = code;
   return code;

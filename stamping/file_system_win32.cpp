@@ -86,7 +86,7 @@ bool WriteAll(HANDLE file, const unsigned char* data, DWORD count, DWORD& writte
   return true;
 }
 
-bool CopyContents(HANDLE from, HANDLE to) {
+bool CopyContents(HANDLE from, HANDLE to, const std::function<void()>& betweenBlocks) {
   std::vector<unsigned char> buffer(kCopyBlock);
   for (;;) {
     DWORD n = 0;
@@ -98,6 +98,7 @@ bool CopyContents(HANDLE from, HANDLE to) {
       SetLastError(ERROR_DISK_FULL);
       return false;
     }
+    if (betweenBlocks) betweenBlocks();
   }
 }
 
@@ -140,7 +141,8 @@ HANDLE CreateBeside(const std::string& archivePath, std::string& besidePath) {
 // Across volumes no move replaces the archive in one step: the copy goes to a
 // new file beside the archive first, is flushed there and then takes its place.
 ErrorCode ReplaceThroughCopyBeside(const std::string& tempPath, const std::string& archivePath,
-                                   const SavedAttributes& saved) {
+                                   const SavedAttributes& saved,
+                                   const std::function<void()>& betweenBlocks) {
   const HANDLE from = CreateFileA(tempPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (from == INVALID_HANDLE_VALUE) return FailCode();
@@ -151,7 +153,7 @@ ErrorCode ReplaceThroughCopyBeside(const std::string& tempPath, const std::strin
     CloseHandle(from);
     return code;
   }
-  const bool copied = CopyContents(from, to) && FlushFileBuffers(to);
+  const bool copied = CopyContents(from, to, betweenBlocks) && FlushFileBuffers(to);
   ErrorCode code = copied ? kErrorSuccess : FailCode();
   if (!CloseHandle(to) && code == kErrorSuccess) code = FailCode();
   CloseHandle(from);
@@ -265,7 +267,7 @@ bool CloseFile(FileHandle& file) {
 
 ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
                          const std::string& archivePath, const SavedAttributes& saved,
-                         bool& tempConsumed) {
+                         bool& tempConsumed, const std::function<void()>& betweenBlocks) {
   tempConsumed = false;
   const HANDLE handle = Handle(temp);
   temp.value = -1;
@@ -281,7 +283,7 @@ ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
   if (rightsGiven && MoveFileExA(tempPath.c_str(), archivePath.c_str(), kReplaceFlags)) {
     tempConsumed = true;
   } else if (!rightsGiven || GetLastError() == ERROR_NOT_SAME_DEVICE) {
-    code = ReplaceThroughCopyBeside(tempPath, archivePath, saved);
+    code = ReplaceThroughCopyBeside(tempPath, archivePath, saved, betweenBlocks);
   } else {
     code = FailCode();
   }

@@ -89,10 +89,11 @@ class CopyInProgress {
     if (!platform::CloseFile(archive_)) FailWithLastError();
   }
 
-  platform::ErrorCode PutInPlace() {
+  platform::ErrorCode PutInPlace(RunWindow& window) {
     bool consumed = false;
     const platform::ErrorCode code =
-        platform::PutCopyInPlace(temp_, tempPath_, archivePath_, saved_, consumed);
+        platform::PutCopyInPlace(temp_, tempPath_, archivePath_, saved_, consumed,
+                                 [&window] { window.ProcessPendingMessages(); });
     tempExists_ = !consumed;
     restoreAttributes_ = code != platform::kErrorSuccess;
     return code;
@@ -177,7 +178,7 @@ std::int32_t AddZipComment(const std::string& archivePath, const std::string& co
 
   const bool placed = CopyWithComment(copy, size, comment, window);
   copy.CloseArchive();
-  const platform::ErrorCode replaceCode = copy.PutInPlace();
+  const platform::ErrorCode replaceCode = copy.PutInPlace(window);
   if (replaceCode != platform::kErrorSuccess) return replaceCode;
 
   if (placed) {

@@ -122,12 +122,16 @@ TEST_F(ReplaceTest, ATempFolderOnAnotherFileSystemGoesThroughACopyBesideTheArchi
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string otherTemp = pattern;
   UseTempFolder(otherTemp + "/");
+  const std::string big = StoredZipOfSize(2 * kCopyBlockSize);
+  WriteFileBytes(archive, big);
   ASSERT_EQ(::chmod(archive.c_str(), 0640), 0);
 
   const std::int32_t result = AddZipComment(archive, "yorum", window);
 
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(ReadFileBytes(archive), WithComment(fresh, "yorum"));
+  EXPECT_EQ(ReadFileBytes(archive), WithComment(big, "yorum"));
+  // The second copy keeps the window served too: two blocks out, three back.
+  EXPECT_EQ(window.processings, 2 + 3);
   EXPECT_EQ(StatOf(archive).st_mode & 07777, 0640u);
   EXPECT_TRUE(TempFilesIn(otherTemp).empty());
   EXPECT_TRUE(TempFilesIn(scratch.path()).empty());
