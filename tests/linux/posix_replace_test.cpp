@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <functional>
@@ -158,6 +159,11 @@ TEST_F(ReplaceTest, AFailedWriteEndsTheRunAndLeavesTheArchiveUntouched) {
 }
 
 TEST_F(ReplaceTest, ArchivesOfFourGibibytesAndMoreReceiveTheComment) {
+  struct statvfs disk {};
+  ASSERT_EQ(::statvfs(scratch.path().c_str(), &disk), 0);
+  if (static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < (std::uint64_t{10} << 30)) {
+    GTEST_SKIP() << "the copy of a 4 GiB archive needs 10 GiB of free disk";
+  }
   // Sparse: only the end record is written; the copy reads the holes as zeros.
   const std::string record = StoredZip({});
   const off_t size = (off_t{4} << 30) + 5;
