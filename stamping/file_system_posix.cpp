@@ -99,17 +99,30 @@ std::string BesideName(const std::string& folder, unsigned attempt) {
 
 constexpr unsigned kBesideNameAttempts = 100;
 
-// A named new file in the archive's folder, created exclusively.
-int CreateNamedBeside(const std::string& folder, std::string& besidePath) {
+// Tries the names beside the archive in turn until `take` succeeds with one;
+// a name that exists is passed over, never replaced.
+template <typename Take>
+bool TakeBesideName(const std::string& folder, std::string& besidePath, Take take) {
   for (unsigned attempt = 0; attempt < kBesideNameAttempts; ++attempt) {
     const std::string candidate = BesideName(folder, attempt);
-    const int fd =
-        ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) besidePath = candidate;
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (take(candidate)) {
+      besidePath = candidate;
+      return true;
+    }
+    if (errno != EEXIST) return false;
   }
   errno = EEXIST;
-  return -1;
+  return false;
+}
+
+// A named new file in the archive's folder, created exclusively.
+int CreateNamedBeside(const std::string& folder, std::string& besidePath) {
+  int fd = -1;
+  TakeBesideName(folder, besidePath, [&fd](const std::string& name) {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return fd >= 0;
+  });
+  return fd;
 }
 
 // An unnamed new file in the archive's folder: a run killed while it copies
@@ -134,19 +147,10 @@ bool LinkDescriptor(int fd, const std::string& path) {
   return false;
 }
 
-// Names the complete unnamed copy, right before it takes the archive's place;
-// an existing name is never replaced.
+// Names the complete unnamed copy, right before it takes the archive's place.
 bool NameUnnamed(int fd, const std::string& folder, std::string& besidePath) {
-  for (unsigned attempt = 0; attempt < kBesideNameAttempts; ++attempt) {
-    const std::string candidate = BesideName(folder, attempt);
-    if (LinkDescriptor(fd, candidate)) {
-      besidePath = candidate;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  errno = EEXIST;
-  return false;
+  return TakeBesideName(folder, besidePath,
+                        [fd](const std::string& name) { return LinkDescriptor(fd, name); });
 }
 
 bool CopyContents(int from, int to, const std::function<void()>& betweenBlocks) {
