@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "anchoring.h"
 #include "pictures.h"
 #include "window_font.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr Qt::Edges kRightBottom = Qt::RightEdge | Qt::BottomEdge;
 void CentreOnPrimaryScreen(QWidget& window, QSize size) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), size);
-  window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+  window.setGeometry(QRect(CentredIn(area, size), size));
 }
 
 void Place(QWidget* control, int left, int top, int width, int height, Qt::Edges anchors) {

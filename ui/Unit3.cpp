@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 #include "RUrllabel.h"
@@ -16,6 +15,7 @@
 #include "maker_addresses.h"
 #include "pictures.h"
 #include "window_font.h"
+#include "window_placement.h"
 
 TForm3* Form3 = nullptr;
 
@@ -184,9 +184,7 @@ void TForm3::showEvent(QShowEvent* event) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
       // The desktop: the area spanning all monitors.
-      move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                               screen->virtualGeometry())
-               .topLeft());
+      move(CentredIn(screen->virtualGeometry(), frameGeometry().size()));
     }
   }
   QWidget::showEvent(event);

@@ -3,12 +3,12 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include "help_text.h"
 #include "window_font.h"
+#include "window_placement.h"
 
 TForm4* Form4 = nullptr;
 
@@ -87,9 +87,7 @@ void TForm4::showEvent(QShowEvent* event) {
     placed_ = true;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
-      move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                               screen->geometry())
-               .topLeft());
+      move(CentredIn(screen->geometry(), frameGeometry().size()));
     }
   }
   QWidget::showEvent(event);
