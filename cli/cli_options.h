@@ -7,7 +7,6 @@
 struct CliOptions {
   bool help = false;
   bool version = false;
-  bool hasCommentText = false;
   std::string commentText;  // UTF-8, as given
   std::string commentFile;  // UTF-8 path, as given
   std::string folder;       // UTF-8, as given
