@@ -101,9 +101,7 @@ ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const Saved
   // beside the archive to fall back on.
   if (code == kErrorNotSameDevice && !copy.beside_) return Elsewhere(fd);
   if (code != kErrorSuccess) return code;
-  copy.committed_ = true;
-  copy.path_.clear();
-  copy.file_.Close();
+  copy.MarkCommitted();
   return kErrorSuccess;
 }
 

@@ -27,6 +27,18 @@ void TempCopy::RollBack() {
   path_.clear();
 }
 
+void TempCopy::Start(bool beside) {
+  RollBack();
+  beside_ = beside;
+  committed_ = false;
+}
+
+void TempCopy::MarkCommitted() {
+  committed_ = true;
+  path_.clear();
+  file_.Close();
+}
+
 Listing& Listing::operator=(Listing&& other) noexcept {
   if (this != &other) {
     Close();

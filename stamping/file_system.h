@@ -138,6 +138,11 @@ class TempCopy {
   friend ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath,
                               const SavedAttributes& saved);
 
+  // Rolls back what the copy held and starts it afresh.
+  void Start(bool beside);
+  // The copy took the archive's place: its name is the archive's now.
+  void MarkCommitted();
+
   File file_;
   std::string path_;
   bool beside_ = false;

@@ -189,20 +189,16 @@ ErrorCode WriteBlock(const File& file, const unsigned char* data, std::uint32_t 
 }
 
 ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
-  copy.RollBack();
+  copy.Start(false);
   copy.file_ = FileOf(CreateFileA(path.c_str(), kReadWrite, kShareReadWrite, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!copy.file_.IsOpen()) return LastCode();
   copy.path_ = path;
-  copy.beside_ = false;
-  copy.committed_ = false;
   return kErrorSuccess;
 }
 
 ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
-  copy.RollBack();
-  copy.beside_ = true;
-  copy.committed_ = false;
+  copy.Start(true);
   const std::string folder = FolderPrefixOf(archivePath);
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string path = folder + BesideName(GetCurrentProcessId(), attempt);
@@ -232,8 +228,7 @@ ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const Saved
     if (code == ERROR_NOT_SAME_DEVICE && !copy.beside_) return Elsewhere(copy.file_, copy.path_);
     return code;
   }
-  copy.committed_ = true;
-  copy.path_.clear();
+  copy.MarkCommitted();
   SetFileAttributesA(archivePath.c_str(), saved.word);
   return kErrorSuccess;
 }

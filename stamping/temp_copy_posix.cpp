@@ -41,19 +41,15 @@ File CreateUnnamedBeside(const std::string& folder) {
 }  // namespace
 
 ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
-  copy.RollBack();
+  copy.Start(false);
   copy.file_ = File(::open(path.c_str(), O_RDWR | kNewFileFlags, 0600));
   if (!copy.file_.IsOpen()) return ErrnoCode();
   copy.path_ = path;
-  copy.beside_ = false;
-  copy.committed_ = false;
   return kErrorSuccess;
 }
 
 ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
-  copy.RollBack();
-  copy.beside_ = true;
-  copy.committed_ = false;
+  copy.Start(true);
   const std::string folder = posix::FolderOf(archivePath);
   copy.file_ = CreateUnnamedBeside(folder);
   if (copy.file_.IsOpen()) return kErrorSuccess;
