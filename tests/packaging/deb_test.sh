@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package with scripts/package, lints it, checks its
+# Builds the Debian packages with scripts/package, lints them, checks its
 # dependencies and files, and runs the unpacked programs: zelvora-cli on a
 # small tree, the window on the offscreen platform.
 #   deb_test.sh SOURCE OUTPUT
@@ -17,7 +17,9 @@ if ! DEB_BUILD_OPTIONS=noddebs "$source/scripts/package" "$output" >"$output/bui
 fi
 deb=$(ls "$output"/zelvora_*.deb)
 
-lintian --fail-on error --display-info "$deb"
+# The changes file names the source package and the binary package; both
+# are to stay free of lintian errors and warnings.
+lintian --fail-on error,warning --display-info "$output"/zelvora_*.changes
 
 # The names in a control field, one a line, without their versions.
 field_names() { dpkg-deb -f "$deb" "$1" | tr ',' '\n' | sed 's/^ *//; s/ .*//'; }
