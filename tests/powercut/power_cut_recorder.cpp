@@ -1,0 +1,88 @@
+#include "power_cut_recorder.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <functional>
+
+namespace powercut {
+
+PowerCutRecorder::PowerCutRecorder(const RecorderOptions& options)
+    : options_(options), live_(options.store), log_(options.store + "/operations.log") {}
+
+void PowerCutRecorder::AdoptBackingFolder() {
+  root_ = live_.Hold(options_.backing);
+  AdoptFolder(root_);
+}
+
+void PowerCutRecorder::AdoptFolder(ino_t folder) {
+  const FolderEntries entries = live_.Entries(folder);
+  strict_.AdoptFolder(folder, entries);
+  renameCarriesData_.AdoptFolder(folder, entries);
+  for (const auto& [name, inode] : entries) {
+    const InodeRecord record = live_.DescribeWithData(inode);
+    strict_.Adopt(inode, record);
+    renameCarriesData_.Adopt(inode, record);
+    if (record.kind == 'd') AdoptFolder(inode);
+  }
+}
+
+void PowerCutRecorder::Operation(const char* kind, const char* path, pid_t caller) {
+  ++count_;
+  log_ << count_ << ' ' << kind << ' ' << (path ? path : "-") << '\n';
+  if (count_ != options_.cutAt) return;
+  WriteManifests();
+  frozen_ = true;
+  log_ << "cut " << count_ << '\n';
+  log_.flush();
+  if (caller > 0) ::kill(caller, SIGKILL);
+}
+
+void PowerCutRecorder::FileSynced(ino_t inode, bool dataOnly) {
+  if (frozen_ || inode == 0) return;
+  const InodeRecord now = live_.DescribeWithData(inode);
+  strict_.FileSynced(inode, now, dataOnly);
+  renameCarriesData_.FileSynced(inode, now, dataOnly);
+}
+
+void PowerCutRecorder::FolderSynced(ino_t folder) {
+  if (frozen_ || folder == 0) return;
+  const FolderEntries now = live_.Entries(folder);
+  const auto describe = [this](ino_t inode) { return live_.Describe(inode); };
+  strict_.FolderSynced(folder, now, describe);
+  renameCarriesData_.FolderSynced(folder, now, describe);
+}
+
+void PowerCutRecorder::EverythingSynced() {
+  if (frozen_) return;
+  for (ino_t inode : live_.All()) {
+    if (live_.Describe(inode).kind == 'd') {
+      FolderSynced(inode);
+    } else {
+      FileSynced(inode, false);
+    }
+  }
+}
+
+void PowerCutRecorder::RenamingOverFile(const std::string& from, const std::string& to) {
+  if (frozen_) return;
+  struct stat source, target;
+  if (::lstat(from.c_str(), &source) != 0 || ::lstat(to.c_str(), &target) != 0) return;
+  if (!S_ISREG(source.st_mode) || !S_ISREG(target.st_mode)) return;
+  const ino_t inode = live_.Hold(from);
+  renameCarriesData_.RenamedOverFile(inode, live_.CopyData(inode));
+}
+
+void PowerCutRecorder::Unmounted() {
+  if (!frozen_) WriteManifests();
+  log_.flush();
+}
+
+void PowerCutRecorder::WriteManifests() {
+  std::ofstream strict(options_.store + "/strict.manifest");
+  strict_.WriteManifest(root_, strict);
+  std::ofstream carried(options_.store + "/rename-carries-data.manifest");
+  renameCarriesData_.WriteManifest(root_, carried);
+}
+
+}  // namespace powercut

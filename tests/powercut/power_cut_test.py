@@ -1,0 +1,294 @@
+"""Power cuts: zelvora-cli stamps a tree of small and large archives on a file
+system that keeps what a power cut would leave, and the power is cut at every
+operation that can change that (every create, sync, rename, link, unlink and
+change of rights, and a sample of the writes), once with the temporary folder
+on the same file system and once on another. After each cut, under the
+strict model and under the model where a rename carries the renamed file's
+data:
+
+- every file is its original or, for an archive to stamp, its original with
+  the comment, whole for Python's zipfile and Info-ZIP unzip;
+- no archive that the program reported as commented before the cut is its
+  original;
+- nothing is left but the run's own temporary copies;
+- a second run on the recovered tree finishes the job with the right summary.
+
+POWERCUT_WORKERS sets how many cuts run at once (default 6),
+POWERCUT_WRITE_SAMPLE how many writes of a run are cut (default 16).
+"""
+
+import concurrent.futures
+import os
+import random
+import shutil
+import unittest
+import zipfile
+
+import power_cut
+from power_cut import MODELS, CutRun, work_folder
+
+import archives  # noqa: E402 (found through power_cut's path)
+import reltools
+from expected_run import expect_run
+from reltools import BESIDE_NAME, TEMP_NAME, check_whole, snapshot
+
+WORKERS = int(os.environ.get("POWERCUT_WORKERS", str(min(6, os.cpu_count() or 1))))
+WRITE_SAMPLE = int(os.environ.get("POWERCUT_WRITE_SAMPLE", "16"))
+TEXT = "Elektrik kesilse de arşiv sağlam.\nİkinci satır"
+SUMMARY_END = " tanesine yorum eklendi.".encode()
+CHECKER = unittest.TestCase()
+CHECKER.longMessage = False  # a message names the file; its bytes would drown it
+
+
+def build_tree(root, comment):
+    """Small archives, two large ones of many blocks, archives with a comment
+    of their own or stamped already, and files named like archives that are
+    none."""
+    rng = random.Random(17)
+    files = {}
+    for i in range(5):
+        files[f"small/a{i}.zip"] = archives.zip_bytes(archives.text_members(rng, 2))
+    files["small/own-comment.zip"] = archives.zip_bytes(archives.text_members(rng, 1), b"kendi")
+    files["small/stamped.ZIP"] = archives.stamped(
+        archives.zip_bytes(archives.text_members(rng, 1)), comment
+    )
+    files["small/deep/Yedek.Zip"] = archives.infozip_bytes(root, archives.text_members(rng, 2))
+    for i, size in enumerate((1 << 20, 5 << 19)):
+        files[f"big/large{i}.zip"] = archives.zip_bytes(
+            archives.random_members(size, i), compression=zipfile.ZIP_STORED
+        )
+    files["odd/notes.zip"] = b"not an archive\n"
+    files["odd/empty.zip"] = b""
+    files["odd/readme.txt"] = b"kept as it is\n"
+    for path, data in files.items():
+        full = os.path.join(root, os.fsencode(path))
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        reltools.write_file(full, data)
+    os.chmod(os.path.join(root, b"small/a0.zip"), 0o444)
+
+
+class Round:
+    """One tree and one place for the temporary folder: the template that
+    every cut starts from, and what the cuts must find."""
+
+    def __init__(self, scratch, comment, temp_on_simulated):
+        self.scratch = scratch
+        self.comment = comment
+        self.temp_on_simulated = temp_on_simulated
+        self.template = os.path.join(scratch, b"template")
+        tree = os.path.join(self.template, b"tree")
+        os.makedirs(tree)
+        os.mkdir(os.path.join(self.template, b"tmp"))
+        build_tree(tree, comment)
+        self.original = snapshot(tree)
+        self.to_stamp = expect_run(tree + b"/").relative_to_stamp(tree)
+        assert len(self.to_stamp) >= 8, self.to_stamp
+
+    def where(self):
+        return "simulated" if self.temp_on_simulated else "another"
+
+    def temp_for(self, work):
+        if self.temp_on_simulated:
+            return lambda mount: os.path.join(mount, b"tmp")
+        other = os.path.join(work, b"other-tmp")
+        os.mkdir(other)
+        return lambda mount: other
+
+    def cut(self, cut_at, unsynced=False):
+        """Runs the program cut at `cut_at` and checks what each model
+        leaves: (the operation cut, {model: problem or None}, archives
+        checked)."""
+        with work_folder(self.scratch) as work:
+            run = CutRun(work, cut_at).run(
+                self.template,
+                [b"--comment", TEXT.encode(), lambda mount: os.path.join(mount, b"tree/")],
+                self.temp_for(work),
+                unsynced,
+            )
+            problems, checked = {}, 0
+            for model in MODELS:
+                try:
+                    checked += self.check(run, model)
+                    problems[model] = None
+                except AssertionError as problem:
+                    problems[model] = str(problem)
+            return run, problems, checked
+
+    def check(self, run, model):
+        recovered = run.recovered(model)
+        tree = os.path.join(recovered, b"tree")
+        after = snapshot(tree)
+        beside = check_whole(CHECKER, self.original, after, self.comment, self.to_stamp, True)
+        for path in self.to_stamp:
+            stamped = after[path][1] != self.original[path][1]
+            expected_comment = self.comment if stamped else b""
+            archives.check_with_readers(CHECKER, os.path.join(tree, path), expected_comment)
+        lost = [
+            path
+            for path in reported_as_commented(run.stdout, run.mount, self.to_stamp)
+            if after[path][1] == self.original[path][1]
+        ]
+        CHECKER.assertEqual(lost, [], f"reported as commented before the cut, original after: {lost}")
+        temp = os.path.join(recovered, b"tmp")
+        left_in_temp = [n for n in os.listdir(temp)] if os.path.isdir(temp) else []
+        CHECKER.assertEqual([n for n in left_in_temp if not TEMP_NAME.match(n)], [], "in tmp")
+        for name in left_in_temp:
+            os.remove(os.path.join(temp, name))
+        for path in beside:
+            os.remove(os.path.join(tree, path))
+        self.finish(recovered, tree)
+        return len(self.to_stamp)
+
+    def finish(self, recovered, tree):
+        """A second run on the recovered tree stamps what the cut left."""
+        folder = tree + b"/"
+        expected = expect_run(folder)
+        temp = os.path.join(recovered, b"second-run-tmp")
+        os.mkdir(temp)
+        second = reltools.run_cli([b"--comment", TEXT, folder], temp)
+        CHECKER.assertEqual(second.status, 1, f"second run: {second}")
+        CHECKER.assertEqual(second.summary(), expected.summary(), f"second run: {second}")
+        CHECKER.assertEqual(set(second.failure_lines()), expected.failure_lines, "second run")
+        after = snapshot(tree)
+        check_whole(CHECKER, self.original, after, self.comment, self.to_stamp)
+        for path in self.to_stamp:
+            CHECKER.assertEqual(
+                after[path][1], archives.stamped(self.original[path][1], self.comment),
+                f"second run left {path!r} unstamped",
+            )  # fmt: skip
+        CHECKER.assertEqual(os.listdir(temp), [], "second run left temporary files")
+
+    def crash_points(self, unsynced=False):
+        """The operations to cut at, from one run that is not cut."""
+        with work_folder(self.scratch) as work:
+            run = CutRun(work, 0).run(
+                self.template,
+                [b"--comment", TEXT.encode(), lambda mount: os.path.join(mount, b"tree/")],
+                self.temp_for(work),
+                unsynced,
+            )
+        assert run.status == 1, (run.status, run.stdout)
+        writes = [op for op in run.operations if op.kind == "write"]
+        step = max(1, len(writes) // WRITE_SAMPLE)
+        sampled = {op.number for op in writes[::step][:WRITE_SAMPLE]}
+        return [
+            op
+            for op in run.operations
+            if op.kind in power_cut.PERSISTENCE_KINDS or op.number in sampled
+        ]
+
+
+def reported_as_commented(stdout, mount, to_stamp):
+    """The archives that the Report shows as commented: once the summary is
+    out, every archive to stamp that no failure line names."""
+    lines = stdout.split(b"\n")
+    if not any(line.endswith(SUMMARY_END) for line in lines):
+        return []
+    failed = {line.split(reltools.FAILED)[0] for line in lines if reltools.FAILED in line}
+    tree = os.path.join(mount, b"tree")
+    return sorted(p for p in to_stamp if os.path.join(tree, p) not in failed)
+
+
+class PowerCutCase(unittest.TestCase):
+    def setUp(self):
+        reason = power_cut.why_not_runnable()
+        if reason:
+            self.skipTest(reason)
+        self.scratch = self.enterContext(reltools.scratch_folder())
+        fast = os.path.join(self.scratch, b"fast")
+        self.enterContext(reltools.tmpfs(fast, "2g"))
+        self.comment = reltools.composed_comment(TEXT, fast)
+
+    def make_round(self, temp_on_simulated):
+        return Round(os.path.join(self.scratch, b"fast"), self.comment, temp_on_simulated)
+
+    def cut_everywhere(self, round_, points, unsynced=False):
+        """Cuts at each of `points` (operations; None: after the run), in
+        parallel; the results in the order of the points."""
+        with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+            return list(
+                pool.map(lambda op: round_.cut(op.number if op else 0, unsynced), points)
+            )
+
+    def assertCutAsRecorded(self, op, run):
+        if op is not None:
+            self.assertEqual(run.cut, op.number, "the run ended before the cut")
+            self.assertEqual(run.cut_operation().kind, op.kind, "the run took another way")
+
+    def check_results(self, round_, points, results):
+        checked = 0
+        for op, (run, problems, count) in zip(points, results):
+            checked += count
+            with self.subTest(cut=str(op) if op else "after the run", temp=round_.where()):
+                self.assertCutAsRecorded(op, run)
+                failures = [f"{model} model: {p}" for model, p in problems.items() if p]
+                if failures:
+                    self.fail("; ".join(failures))
+        return checked
+
+
+class PowerCutsDuringTheRun(PowerCutCase):
+    """Every crash point of a run, in both rounds."""
+
+    def test_temporary_folder_on_the_simulated_file_system(self):
+        self.cut_during_the_run(self.make_round(True))
+
+    def test_temporary_folder_on_another_file_system(self):
+        self.cut_during_the_run(self.make_round(False))
+
+    def cut_during_the_run(self, round_):
+        points = round_.crash_points()
+        self.assertGreater(len(points), 40)
+        if not round_.temp_on_simulated:
+            # O_TMPFILE is refused here, so the copy beside the archive is named.
+            self.assertTrue(any(op.kind == "create" and BESIDE_NAME.search(op.path) for op in points))
+        results = self.cut_everywhere(round_, points)
+        checked = self.check_results(round_, points, results)
+        kinds = sorted({op.kind for op in points})
+        print(
+            f"\n{len(points)} crash points ({', '.join(kinds)}), temporary folder on "
+            f"{round_.where()} file system; {checked} archives checked under "
+            f"{len(MODELS)} models ({', '.join(MODELS)})"
+        )
+
+
+class PowerCutAfterTheRun(PowerCutCase):
+    """The power goes right after the run has reported its summary: every
+    archive it reported as commented must be so on the disk."""
+
+    def test_temporary_folder_on_the_simulated_file_system(self):
+        self.cut_after_the_run(self.make_round(True))
+
+    def test_temporary_folder_on_another_file_system(self):
+        self.cut_after_the_run(self.make_round(False))
+
+    def cut_after_the_run(self, round_):
+        results = self.cut_everywhere(round_, [None])
+        self.check_results(round_, [None], results)
+
+
+class UnsyncedStamperIsCaught(PowerCutCase):
+    """The same program with every sync made a no-op (no_sync.cpp,
+    preloaded) must fail the power cuts; the first crash point that shows
+    the loss is named."""
+
+    def test_a_stamper_that_never_syncs_is_caught(self):
+        round_ = self.make_round(True)
+        points = round_.crash_points(unsynced=True) + [None]
+        results = self.cut_everywhere(round_, points, unsynced=True)
+        for op, (run, _, _) in zip(points, results):
+            self.assertCutAsRecorded(op, run)
+        losses = [
+            (op, model, problem)
+            for op, (_, problems, _) in zip(points, results)
+            for model, problem in problems.items()
+            if problem
+        ]
+        self.assertTrue(losses, "no crash point shows that the unsynced program loses anything")
+        op, model, problem = losses[0]
+        where = str(op) if op else "after the run"
+        print(f"\nunsynced stamper: {len(losses)} losses; first at {where}, {model} model: {problem}")
+
+
+if __name__ == "__main__":
+    reltools.main()
