@@ -121,11 +121,15 @@ class CutRun:
         self.mount = os.path.join(work, b"mount")
         self.status = None
         self.stdout = b""
+        self.stderr = b""
         self.operations = []
         self.cut = 0
 
-    def run(self, template, args, tmpdir, unsynced=False):
-        """Runs the program with `args`; `tmpdir(mount)` gives TMPDIR."""
+    def run(self, template, args, tmpdir, unsynced=None, program=None):
+        """Runs the program (zelvora-cli unless another is given) with
+        `args`, in the mount's top folder; `tmpdir(mount)` gives TMPDIR, and
+        an argument may be a function of the mount too. `unsynced`: "all"
+        drops every sync of the program, "files" those of files only."""
         shutil.copytree(template, self.backing, symlinks=True)
         os.mkdir(self.store)
         os.mkdir(self.mount)
@@ -136,11 +140,15 @@ class CutRun:
                 TMPDIR=os.fsdecode(tmpdir(self.mount)),
                 LD_PRELOAD=" ".join(preload + [SYNC_RELAY]),
                 POWERCUT_MOUNT=os.fsdecode(self.mount),
+                POWERCUT_NO_SYNC=unsynced or "",
             )
-            command = [reltools.CLI, *[a(self.mount) if callable(a) else a for a in args]]
-            completed = subprocess.run(command, env=environment, capture_output=True, timeout=300)
+            command = [program or reltools.CLI, *[a(self.mount) if callable(a) else a for a in args]]
+            completed = subprocess.run(
+                command, env=environment, cwd=self.mount, capture_output=True, timeout=300
+            )
         self.status = completed.returncode
         self.stdout = completed.stdout
+        self.stderr = completed.stderr
         self.operations, self.cut = read_operations(self.store)
         return self
 

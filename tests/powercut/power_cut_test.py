@@ -20,7 +20,7 @@ POWERCUT_WRITE_SAMPLE how many writes of a run are cut (default 16).
 import concurrent.futures
 import os
 import random
-import shutil
+import tempfile
 import unittest
 import zipfile
 
@@ -75,7 +75,7 @@ class Round:
         self.scratch = scratch
         self.comment = comment
         self.temp_on_simulated = temp_on_simulated
-        self.template = os.path.join(scratch, b"template")
+        self.template = tempfile.mkdtemp(prefix=b"template-", dir=scratch)
         tree = os.path.join(self.template, b"tree")
         os.makedirs(tree)
         os.mkdir(os.path.join(self.template, b"tmp"))
@@ -94,7 +94,7 @@ class Round:
         os.mkdir(other)
         return lambda mount: other
 
-    def cut(self, cut_at, unsynced=False):
+    def cut(self, cut_at, unsynced=None):
         """Runs the program cut at `cut_at` and checks what each model
         leaves: (the operation cut, {model: problem or None}, archives
         checked)."""
@@ -158,7 +158,7 @@ class Round:
             )  # fmt: skip
         CHECKER.assertEqual(os.listdir(temp), [], "second run left temporary files")
 
-    def crash_points(self, unsynced=False):
+    def crash_points(self, unsynced=None):
         """The operations to cut at, from one run that is not cut."""
         with work_folder(self.scratch) as work:
             run = CutRun(work, 0).run(
@@ -202,7 +202,7 @@ class PowerCutCase(unittest.TestCase):
     def make_round(self, temp_on_simulated):
         return Round(os.path.join(self.scratch, b"fast"), self.comment, temp_on_simulated)
 
-    def cut_everywhere(self, round_, points, unsynced=False):
+    def cut_everywhere(self, round_, points, unsynced=None):
         """Cuts at each of `points` (operations; None: after the run), in
         parallel; the results in the order of the points."""
         with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
@@ -268,26 +268,35 @@ class PowerCutAfterTheRun(PowerCutCase):
 
 
 class UnsyncedStamperIsCaught(PowerCutCase):
-    """The same program with every sync made a no-op (no_sync.cpp,
-    preloaded) must fail the power cuts; the first crash point that shows
-    the loss is named."""
+    """The same program with its syncs made no-ops (no_sync.cpp, preloaded)
+    must fail the power cuts; the first crash point that shows the loss is
+    named for each model."""
 
-    def test_a_stamper_that_never_syncs_is_caught(self):
+    VARIANTS = [
+        ("all", "every sync dropped"),
+        ("files", "the syncs of files dropped, those of folders kept"),
+    ]
+
+    def test_a_stamper_that_does_not_sync_is_caught(self):
+        for unsynced, description in self.VARIANTS:
+            with self.subTest(description):
+                self.check_caught(unsynced, description)
+
+    def check_caught(self, unsynced, description):
         round_ = self.make_round(True)
-        points = round_.crash_points(unsynced=True) + [None]
-        results = self.cut_everywhere(round_, points, unsynced=True)
+        points = round_.crash_points(unsynced) + [None]
+        results = self.cut_everywhere(round_, points, unsynced)
         for op, (run, _, _) in zip(points, results):
             self.assertCutAsRecorded(op, run)
-        losses = [
-            (op, model, problem)
-            for op, (_, problems, _) in zip(points, results)
-            for model, problem in problems.items()
-            if problem
-        ]
-        self.assertTrue(losses, "no crash point shows that the unsynced program loses anything")
-        op, model, problem = losses[0]
-        where = str(op) if op else "after the run"
-        print(f"\nunsynced stamper: {len(losses)} losses; first at {where}, {model} model: {problem}")
+        first_losses = {}
+        for op, (_, problems, _) in zip(points, results):
+            for model, problem in problems.items():
+                if problem and model not in first_losses:
+                    first_losses[model] = (str(op) if op else "after the run", problem)
+        self.assertTrue(first_losses, f"{description}: no crash point shows a loss")
+        for model in MODELS:
+            where, problem = first_losses.get(model, ("no crash point", "nothing lost"))
+            print(f"\n{description}, {model} model: first loss at {where}: {problem}")
 
 
 if __name__ == "__main__":
