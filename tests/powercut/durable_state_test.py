@@ -6,12 +6,10 @@ import os
 import subprocess
 import sys
 import textwrap
-import unittest
 
 import power_cut
 from power_cut import CutRun, work_folder
 
-import reltools
 
 # Each case: files in the folder before the mount, a script run in the
 # mount's top folder (with `libc` and `sync_folder` at hand), and what the
@@ -115,13 +113,7 @@ def sync_folder(path):
 """
 
 
-class DurableStateModels(unittest.TestCase):
-    def setUp(self):
-        reason = power_cut.why_not_runnable()
-        if reason:
-            self.skipTest(reason)
-        self.scratch = self.enterContext(reltools.scratch_folder())
-
+class DurableStateModels(power_cut.FuseCase):
     def test_each_model_keeps_what_was_made_durable(self):
         for name, files, script, expected in CASES:
             with self.subTest(name):
@@ -167,4 +159,4 @@ def read_file(path):
 
 
 if __name__ == "__main__":
-    reltools.main()
+    power_cut.main()

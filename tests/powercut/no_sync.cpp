@@ -2,13 +2,14 @@
 // fsync, fdatasync, syncfs, sync_file_range and sync succeed and do nothing.
 // With POWERCUT_NO_SYNC=files only the syncs of files are dropped, and a
 // folder's fsync still goes through.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "next_symbol.h"
 
 namespace {
 
@@ -25,20 +26,15 @@ bool IsFolder(int fd) {
 // Whether the sync of `fd` goes through to the next library.
 bool Kept(int fd) { return FilesOnly() && IsFolder(fd); }
 
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
 }  // namespace
 
 extern "C" int fsync(int fd) {
-  static const auto real = Next<int (*)(int)>("fsync");
+  static const auto real = NextSymbol<int (*)(int)>("fsync");
   return Kept(fd) ? real(fd) : 0;
 }
 
 extern "C" int fdatasync(int fd) {
-  static const auto real = Next<int (*)(int)>("fdatasync");
+  static const auto real = NextSymbol<int (*)(int)>("fdatasync");
   return Kept(fd) ? real(fd) : 0;
 }
 

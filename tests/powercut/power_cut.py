@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "reliability"))
@@ -46,6 +47,17 @@ def why_not_runnable():
     return None
 
 
+class FuseCase(unittest.TestCase):
+    """A case that mounts the power-cut file system: skipped with the reason
+    where it cannot, with a scratch folder of its own."""
+
+    def setUp(self):
+        reason = why_not_runnable()
+        if reason:
+            self.skipTest(reason)
+        self.scratch = self.enterContext(reltools.scratch_folder())
+
+
 class Operation:
     def __init__(self, number, kind, path):
         self.number = number
@@ -53,7 +65,8 @@ class Operation:
         self.path = path
 
     def __str__(self):
-        return f"operation {self.number} ({self.kind} {self.path})"
+        path = self.path.decode(errors="backslashreplace")
+        return f"the cut before operation {self.number} ({self.kind} {path})"
 
 
 def read_operations(store):
@@ -199,3 +212,27 @@ def work_folder(parent):
         yield path
     finally:
         shutil.rmtree(path, ignore_errors=True)
+
+
+def main():
+    """reltools.main, except with POWERCUT_KNOWN_FAULT set: the cases show a
+    fault not mended yet, and the exit status is 0 only when every case that
+    ran failed, each failure with that text; 1 when one passed (the fault is
+    mended: take the mark away) or failed otherwise."""
+    fault = os.environ.get("POWERCUT_KNOWN_FAULT")
+    if not fault:
+        reltools.main()
+    result = unittest.main(exit=False).result
+    ran = result.testsRun - len(result.skipped)
+    if result.testsRun and ran == 0:
+        sys.exit(reltools.SKIPPED_WHOLE)
+    failed = {id(getattr(case, "test_case", case)) for case, _ in result.failures}
+    shown = all(fault in text for _, text in result.failures)
+    if len(failed) == ran and shown and not result.errors:
+        print(f"known fault shown by every case: {fault}")
+        sys.exit(0)
+    print(
+        f"the known fault ({fault}) is not what every case shows: if it is mended,"
+        " take its KNOWN_FAULT mark away in tests/powercut/CMakeLists.txt"
+    )
+    sys.exit(1)

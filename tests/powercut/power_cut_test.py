@@ -189,12 +189,9 @@ def reported_as_commented(stdout, mount, to_stamp):
     return sorted(p for p in to_stamp if os.path.join(tree, p) not in failed)
 
 
-class PowerCutCase(unittest.TestCase):
+class PowerCutCase(power_cut.FuseCase):
     def setUp(self):
-        reason = power_cut.why_not_runnable()
-        if reason:
-            self.skipTest(reason)
-        self.scratch = self.enterContext(reltools.scratch_folder())
+        super().setUp()
         fast = os.path.join(self.scratch, b"fast")
         self.enterContext(reltools.tmpfs(fast, "2g"))
         self.comment = reltools.composed_comment(TEXT, fast)
@@ -219,7 +216,7 @@ class PowerCutCase(unittest.TestCase):
         checked = 0
         for op, (run, problems, count) in zip(points, results):
             checked += count
-            with self.subTest(cut=str(op) if op else "after the run", temp=round_.where()):
+            with self.subTest(cut=str(op) if op else "the cut after the run", temp=round_.where()):
                 self.assertCutAsRecorded(op, run)
                 failures = [f"{model} model: {p}" for model, p in problems.items() if p]
                 if failures:
@@ -292,12 +289,15 @@ class UnsyncedStamperIsCaught(PowerCutCase):
         for op, (_, problems, _) in zip(points, results):
             for model, problem in problems.items():
                 if problem and model not in first_losses:
-                    first_losses[model] = (str(op) if op else "after the run", problem)
+                    first_losses[model] = (str(op) if op else "the cut after the run", problem)
         self.assertTrue(first_losses, f"{description}: no crash point shows a loss")
         for model in MODELS:
-            where, problem = first_losses.get(model, ("no crash point", "nothing lost"))
-            print(f"\n{description}, {model} model: first loss at {where}: {problem}")
+            if model in first_losses:
+                where, problem = first_losses[model]
+                print(f"\n{description}, {model} model: first loss at {where}: {problem}")
+            else:
+                print(f"\n{description}, {model} model: no loss at any of {len(points)} cuts")
 
 
 if __name__ == "__main__":
-    reltools.main()
+    power_cut.main()

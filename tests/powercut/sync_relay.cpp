@@ -2,13 +2,14 @@
 // every syncfs and sync, which the kernel keeps from a file system in user
 // space. The real call is made first, so a cut at the relayed operation
 // finds the sync not yet done.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "next_symbol.h"
 
 namespace {
 
@@ -24,15 +25,10 @@ void Relay(int fd) {
   if (OnFuse(fd)) ::fsetxattr(fd, kSyncRelayAttribute, "", 0, 0);
 }
 
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
 }  // namespace
 
 extern "C" int syncfs(int fd) {
-  static const auto real = Next<int (*)(int)>("syncfs");
+  static const auto real = NextSymbol<int (*)(int)>("syncfs");
   const int result = real(fd);
   if (result == 0) Relay(fd);
   return result;
@@ -41,7 +37,7 @@ extern "C" int syncfs(int fd) {
 // sync reaches every file system: the relay goes to the mount that the test
 // names in POWERCUT_MOUNT.
 extern "C" void sync() {
-  static const auto real = Next<void (*)()>("sync");
+  static const auto real = NextSymbol<void (*)()>("sync");
   real();
   const char* mount = std::getenv("POWERCUT_MOUNT");
   if (mount == nullptr) return;
