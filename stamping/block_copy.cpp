@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comment_text.h"
+#include "file_transfer.h"
 
 namespace {
 
@@ -39,6 +40,42 @@ std::uint32_t PlaceComment(std::vector<unsigned char>& buffer, std::uint32_t n,
   return n + length;
 }
 
+// Whether a block goes to the copy unchanged: every block but the one that
+// may receive the comment. Those may move inside the system.
+bool Unchanged(std::uint64_t total, std::uint32_t wanted, const BlockCopy& copy) {
+  return copy.comment == nullptr || total + wanted < copy.size;
+}
+
+// One unchanged block copied inside the system; 50 when the system refuses,
+// and the block is then read and written. Nothing copied before the end is
+// checked by a read: some file systems answer 0 for files they cannot copy.
+platform::ErrorCode CopyInSystem(const platform::File& from, const platform::File& to,
+                                 std::uint32_t wanted, bool beforeEnd, std::uint32_t& n) {
+  const platform::ErrorCode code = platform::CopyRange(from, to, wanted, n);
+  if (code == platform::kErrorSuccess && n == 0 && beforeEnd) return platform::kErrorNotSupported;
+  return code;
+}
+
+// Starts the copy's way to the disk every few MiB, so that the sync before
+// the commit finds little left to write.
+class WriteBack {
+ public:
+  explicit WriteBack(const platform::File& to) : to_(to) {}
+
+  void Wrote(std::uint32_t n) {
+    written_ += n;
+    if (written_ - started_ < kWriteBackStep) return;
+    platform::StartWriteBack(to_, started_, written_ - started_);
+    started_ = written_;
+  }
+
+ private:
+  static constexpr std::uint64_t kWriteBackStep = 8 * 1024 * 1024;
+  const platform::File& to_;
+  std::uint64_t written_ = 0;  // the copy starts empty
+  std::uint64_t started_ = 0;
+};
+
 }  // namespace
 
 platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File& to,
@@ -49,11 +86,24 @@ platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File&
   std::vector<unsigned char> buffer(capacity + extra);
   std::uint64_t total = 0;
   copy.placed = false;
+  WriteBack writeBack(to);
+  bool inSystem = true;  // until the system refuses to copy between these files
   for (;;) {
     if (copy.comment == nullptr && total >= copy.size) return platform::kErrorSuccess;
+    const std::uint32_t wanted = NextReadSize(total, copy, capacity);
     std::uint32_t n = 0;
-    platform::ErrorCode code =
-        platform::ReadBlock(from, buffer.data(), NextReadSize(total, copy, capacity), n);
+    if (inSystem && Unchanged(total, wanted, copy)) {
+      const platform::ErrorCode code = CopyInSystem(from, to, wanted, total < copy.size, n);
+      inSystem = code != platform::kErrorNotSupported;
+      if (inSystem) {
+        if (code != platform::kErrorSuccess) return code;
+        window.ProcessPendingMessages();
+        total += n;
+        writeBack.Wrote(n);
+        continue;
+      }
+    }
+    platform::ErrorCode code = platform::ReadBlock(from, buffer.data(), wanted, n);
     if (code != platform::kErrorSuccess) return code;
     window.ProcessPendingMessages();
     total += n;
@@ -65,6 +115,7 @@ platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File&
     code = platform::WriteBlock(to, buffer.data(), n, written);
     if (code != platform::kErrorSuccess) return code;
     if (written != n) return platform::kErrorDiskFull;
+    writeBack.Wrote(n);
     if (copy.placed || n == 0) return platform::kErrorSuccess;
   }
 }

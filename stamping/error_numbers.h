@@ -20,6 +20,7 @@ enum : ErrorCode {
   kErrorNotSameDevice = 17,  // the copy cannot take the archive's place from where it lies
   kErrorNoMoreFiles = 18,    // a listing has no further entry
   kErrorSharingViolation = 32,
+  kErrorNotSupported = 50,  // the system does not offer the call for these files
   kErrorFileExists = 80,
   kErrorInvalidParameter = 87,
   kErrorReadBeyondEnd = 100,  // the run-time library's numbers, for messages only

@@ -1,0 +1,26 @@
+// Moving an archive's bytes without passing them through the program, and
+// starting their way to the disk early: what makes the copy fast, never what
+// makes it right. Every call here may be refused; the block copy then reads
+// and writes as it always can.
+#pragma once
+
+#include <cstdint>
+
+#include "file_system.h"
+
+namespace platform {
+
+// Copies up to `wanted` bytes from the position of `from` to the position of
+// `to` and moves both on, inside the system: a file system that can share
+// blocks between files (XFS, btrfs) shares them instead of copying. Fewer
+// bytes than `wanted` only at the end of `from`. 50 when the system refuses
+// the call for these two files before it copied anything; any other number
+// is a failed read or write.
+ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted, std::uint32_t& copied);
+
+// Starts writing `length` bytes of `file` from `offset` to the disk and
+// returns without waiting for them. Makes nothing durable: the sync before
+// the commit still does that, but finds less left to write.
+void StartWriteBack(const File& file, std::uint64_t offset, std::uint64_t length);
+
+}  // namespace platform

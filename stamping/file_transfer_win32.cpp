@@ -1,0 +1,14 @@
+// Windows copies every block through the program; its sync before the
+// commit writes the copy to disk at once.
+#include "file_transfer.h"
+
+namespace platform {
+
+ErrorCode CopyRange(const File&, const File&, std::uint32_t, std::uint32_t& copied) {
+  copied = 0;
+  return kErrorNotSupported;
+}
+
+void StartWriteBack(const File&, std::uint64_t, std::uint64_t) {}
+
+}  // namespace platform
