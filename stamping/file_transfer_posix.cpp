@@ -18,8 +18,7 @@ bool Refused(int error) {
 
 }  // namespace
 
-ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted,
-                    std::uint32_t& copied) {
+ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted, std::uint32_t& copied) {
   copied = 0;
   while (copied < wanted) {
     const ssize_t n = ::copy_file_range(posix::Descriptor(from), nullptr, posix::Descriptor(to),
@@ -37,8 +36,8 @@ ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted,
 
 void StartWriteBack(const File& file, std::uint64_t offset, std::uint64_t length) {
   // A failure here only means that the sync will write these bytes itself.
-  ::sync_file_range(posix::Descriptor(file), static_cast<off_t>(offset),
-                    static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  ::sync_file_range(posix::Descriptor(file), static_cast<off_t>(offset), static_cast<off_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace platform

@@ -1,0 +1,92 @@
+// CommitBatch: complete copies of small archives wait, a bounded number at a
+// time, and are made durable together: one round of syncs for all of them,
+// then each takes its archive's place in the walk's order, then each folder
+// that received one is synced once. Only then does an archive count or get
+// its Report line, so the Report reads as if each archive had been committed
+// on its own, in the same order, and nothing counts before it is durable.
+//
+// The batch is also the window of the walk and the writer: a Report line
+// that comes while copies wait waits behind them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "error_numbers.h"
+#include "run_window.h"
+
+// A complete copy that waits for its commit. Every call but those of the
+// Report may come from a thread other than the window's.
+class WaitingCopy {
+ public:
+  virtual ~WaitingCopy() = default;  // a copy never committed is rolled back
+
+  virtual const std::string& ArchivePath() const = 0;
+  virtual bool CommentPlaced() const = 0;
+  virtual std::uint64_t Bytes() const = 0;
+  // A copy that has a name beside its archive never waits: a kill would
+  // leave it in the user's folder.
+  virtual bool NamedBesideArchive() const = 0;
+  // Copies with the same key lie in one folder, which one sync serves.
+  virtual std::string FolderKey() const = 0;
+
+  virtual platform::ErrorCode MakeDurable() = 0;        // the copy's bytes on disk
+  virtual platform::ErrorCode TakeArchivesPlace() = 0;  // the names, not yet synced
+  virtual platform::ErrorCode SyncFolder() = 0;         // the names on disk
+};
+
+struct CommitBatchLimits {
+  std::uint32_t copies = 256;
+  std::uint64_t bytes = 64ull * 1024 * 1024;
+};
+
+class CommitBatch : public RunWindow {
+ public:
+  CommitBatch(RunWindow& window, CommitBatchLimits limits);
+  ~CommitBatch() override;
+  CommitBatch(const CommitBatch&) = delete;
+  CommitBatch& operator=(const CommitBatch&) = delete;
+
+  // Takes a copy; commits the batch at once when it is full or when the
+  // copy may not wait.
+  void Wait(std::unique_ptr<WaitingCopy> copy);
+  // Commits every waiting copy and gives out their Report lines and counts
+  // and the lines that waited behind them, in order.
+  void Flush();
+
+  // The window's side: everything passes through, Report lines wait while
+  // copies do.
+  std::string StartButtonCaption() const override { return window_.StartButtonCaption(); }
+  void SetStartButtonCaption(const std::string& caption) override {
+    window_.SetStartButtonCaption(caption);
+  }
+  void SetRunControlsEnabled(bool enabled) override { window_.SetRunControlsEnabled(enabled); }
+  std::string CommentBoxText() const override { return window_.CommentBoxText(); }
+  std::string PathCaption() const override { return window_.PathCaption(); }
+  void SetPathCaption(const std::string& path) override { window_.SetPathCaption(path); }
+  void ClearReport() override { window_.ClearReport(); }
+  void AppendReportLine(const std::string& line) override;
+  void ProcessPendingMessages() override { window_.ProcessPendingMessages(); }
+
+ private:
+  struct Entry {
+    std::unique_ptr<WaitingCopy> copy;  // or a Report line that waits behind copies
+    std::string line;
+    platform::ErrorCode code = platform::kErrorSuccess;
+  };
+
+  void CommitWaiting();
+  void GiveOut();
+
+  RunWindow& window_;
+  CommitBatchLimits limits_;
+  std::deque<Entry> entries_;
+  std::uint32_t waitingCopies_ = 0;
+  std::uint64_t waitingBytes_ = 0;
+};
+
+// The batch of the run in progress, or nullptr: the writer gives it its
+// copies, and a click on "Dur" its lines.
+extern CommitBatch* RunCommitBatch;

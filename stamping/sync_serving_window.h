@@ -1,0 +1,18 @@
+// RunWhileServingWindow: the long waits of a replace (the syncs that make a
+// copy durable, the commit) run on a second thread, while the window's
+// thread goes on processing the window's pending messages, so that a click
+// on "Dur", "Yardım" or the close button is handled during a sync as during
+// the copy.
+#pragma once
+
+#include <functional>
+
+#include "error_numbers.h"
+#include "run_window.h"
+
+// Runs `job` on a second thread and processes the window's pending messages
+// until it has ended, at least once. Returns the job's result; an exception
+// of the job leaves from here. The job must touch nothing that a handler of
+// the window may touch: it is the file layer's work, never the window's.
+platform::ErrorCode RunWhileServingWindow(RunWindow& window,
+                                          const std::function<platform::ErrorCode()>& job);

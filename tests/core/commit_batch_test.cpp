@@ -1,0 +1,211 @@
+// The batch of waiting copies: what is done to them and in which order, and
+// that the Report and the counts read as if every archive had been
+// committed on its own.
+#include "commit_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "program_values.h"
+#include "recording_window.h"
+#include "report_lines.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// What happened to the fake copies, in order, from whatever thread.
+class Journal {
+ public:
+  void Add(const std::string& event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(event);
+  }
+  Lines Events() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+  // The position of an event, or -1.
+  int At(const std::string& event) {
+    const Lines events = Events();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (events[i] == event) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+ private:
+  std::mutex mutex_;
+  Lines events_;
+};
+
+struct FakeSpec {
+  std::string path;
+  std::string folder = "F";
+  bool placed = true;
+  std::uint64_t bytes = 10;
+  bool named = false;
+  platform::ErrorCode durable = 0;
+  platform::ErrorCode place = 0;
+  platform::ErrorCode folderSync = 0;
+};
+
+class FakeCopy : public WaitingCopy {
+ public:
+  FakeCopy(FakeSpec spec, Journal& journal) : spec_(std::move(spec)), journal_(journal) {}
+  ~FakeCopy() override {
+    if (!inPlace_) journal_.Add("rolled back " + spec_.path);
+  }
+
+  const std::string& ArchivePath() const override { return spec_.path; }
+  bool CommentPlaced() const override { return spec_.placed; }
+  std::uint64_t Bytes() const override { return spec_.bytes; }
+  bool NamedBesideArchive() const override { return spec_.named; }
+  std::string FolderKey() const override { return spec_.folder; }
+  platform::ErrorCode MakeDurable() override {
+    journal_.Add("durable " + spec_.path);
+    return spec_.durable;
+  }
+  platform::ErrorCode TakeArchivesPlace() override {
+    journal_.Add("place " + spec_.path);
+    inPlace_ = spec_.place == 0;
+    return spec_.place;
+  }
+  platform::ErrorCode SyncFolder() override {
+    journal_.Add("sync folder " + spec_.folder);
+    return spec_.folderSync;
+  }
+
+ private:
+  FakeSpec spec_;
+  Journal& journal_;
+  bool inPlace_ = false;
+};
+
+class CommitBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RunCounters = TRunCounters{}; }
+
+  void Wait(CommitBatch& batch, FakeSpec spec) {
+    batch.Wait(std::make_unique<FakeCopy>(std::move(spec), journal));
+  }
+
+  Journal journal;
+  RecordingWindow window;
+  CommitBatchLimits roomy{100, 1000};
+};
+
+}  // namespace
+
+TEST_F(CommitBatchTest, TheReportReadsAsIfEachArchiveHadBeenCommittedAlone) {
+  CommitBatch batch(window, roomy);
+  Wait(batch, {"a.zip"});
+  batch.AppendReportLine("walk line after a");
+  Wait(batch, {"b.zip", "F", /*placed=*/false});
+  for (const std::string& line : StopLines()) batch.AppendReportLine(line);
+  Wait(batch, {"c.zip", "F", true, 10, false, 0, platform::kErrorSharingViolation});
+  Wait(batch, {"d.zip"});
+
+  // Nothing is given out before the copies are durable and in place.
+  EXPECT_TRUE(window.report.empty());
+  EXPECT_EQ(RunCounters.CommentedCount, 0);
+  batch.Flush();
+
+  Lines expected = {"walk line after a", NotCommentedLine("b.zip")};
+  for (const std::string& line : StopLines()) expected.push_back(line);
+  expected.push_back(FailedWithCodeLine("c.zip", platform::kErrorSharingViolation));
+  EXPECT_EQ(window.report, expected);
+  EXPECT_EQ(RunCounters.CommentedCount, 2);  // a and d
+
+  // Once nothing waits, lines pass at once.
+  batch.AppendReportLine("later");
+  EXPECT_EQ(window.report.back(), "later");
+}
+
+TEST_F(CommitBatchTest, AllCopiesAreDurableBeforeAnyTakesItsPlaceAndFoldersAreSyncedOnce) {
+  CommitBatch batch(window, roomy);
+  Wait(batch, {"x/1.zip", "x"});
+  Wait(batch, {"y/2.zip", "y"});
+  Wait(batch, {"x/3.zip", "x"});
+  batch.Flush();
+
+  const Lines events = journal.Events();
+  ASSERT_EQ(events.size(), 3u + 3u + 2u);
+  for (const char* path : {"x/1.zip", "y/2.zip", "x/3.zip"}) {
+    EXPECT_LT(journal.At(std::string("durable ") + path), journal.At("place x/1.zip"));
+  }
+  // The archives take their places in the walk's order, then the folders.
+  EXPECT_EQ(Lines(events.begin() + 3, events.begin() + 6),
+            (Lines{"place x/1.zip", "place y/2.zip", "place x/3.zip"}));
+  EXPECT_GT(journal.At("sync folder x"), journal.At("place x/3.zip"));
+  EXPECT_GT(journal.At("sync folder y"), journal.At("place x/3.zip"));
+  EXPECT_EQ(RunCounters.CommentedCount, 3);
+}
+
+TEST_F(CommitBatchTest, AFailureStaysWithItsCopyOrItsFolder) {
+  CommitBatch batch(window, roomy);
+  Wait(batch, {"x/1.zip", "x", true, 10, false, platform::kErrorDevice});
+  Wait(batch, {"x/2.zip", "x"});
+  Wait(batch, {"y/3.zip", "y", true, 10, false, 0, 0, platform::kErrorDevice});
+  Wait(batch, {"y/4.zip", "y"});
+  batch.Flush();
+
+  // A copy that could not be made durable never takes its archive's place.
+  EXPECT_EQ(journal.At("place x/1.zip"), -1);
+  // An archive whose folder could not be synced does not count: the whole
+  // folder fails, even the copy whose own call went well.
+  EXPECT_EQ(window.report, (Lines{FailedWithCodeLine("x/1.zip", platform::kErrorDevice),
+                                  FailedWithCodeLine("y/3.zip", platform::kErrorDevice),
+                                  FailedWithCodeLine("y/4.zip", platform::kErrorDevice)}));
+  EXPECT_EQ(RunCounters.CommentedCount, 1);
+}
+
+TEST_F(CommitBatchTest, CommitsWhenFullOrWhenACopyMayNotWait) {
+  const struct {
+    const char* name;
+    CommitBatchLimits limits;
+    FakeSpec last;
+  } kCases[] = {
+      {"the number of copies reached", {3, 1000}, {"3.zip"}},
+      {"the bytes reached", {100, 30}, {"3.zip"}},
+      {"a copy with a name beside its archive", roomy, {"3.zip", "F", true, 1, true}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RunCounters = TRunCounters{};
+    CommitBatch batch(window, c.limits);
+    Wait(batch, {"1.zip"});
+    Wait(batch, {"2.zip"});
+    EXPECT_EQ(RunCounters.CommentedCount, 0);
+    Wait(batch, c.last);
+    EXPECT_EQ(RunCounters.CommentedCount, 3);
+  }
+}
+
+TEST_F(CommitBatchTest, ABatchNeverFlushedRollsItsCopiesBackAndReportsNothing) {
+  {
+    CommitBatch batch(window, roomy);
+    Wait(batch, {"1.zip"});
+    batch.AppendReportLine("held");
+  }
+  EXPECT_EQ(journal.Events(), Lines{"rolled back 1.zip"});
+  EXPECT_TRUE(window.report.empty());
+  EXPECT_EQ(RunCounters.CommentedCount, 0);
+}
+
+// A click on "Dur" while the batch is synced is handled then, and its lines
+// come behind those of the archives that were being finished.
+TEST_F(CommitBatchTest, AClickDuringTheCommitIsHandledAndItsLinesComeBehind) {
+  CommitBatch batch(window, roomy);
+  bool clicked = false;
+  window.onProcess = [&](RecordingWindow&) {
+    if (clicked) return;
+    clicked = true;
+    batch.AppendReportLine("stop line");
+  };
+  Wait(batch, {"1.zip", "F", false});
+  batch.Flush();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(window.report, (Lines{NotCommentedLine("1.zip"), "stop line"}));
+}
