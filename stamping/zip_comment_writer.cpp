@@ -4,6 +4,7 @@
 #include "io_error.h"
 #include "program_values.h"
 #include "report_lines.h"
+#include "sync_serving_window.h"
 #include "temp_names.h"
 
 namespace {
@@ -29,6 +30,13 @@ ErrorCode CreateInTempFolder(platform::TempCopy& copy) {
   return code;
 }
 
+// The sync before the rename may take seconds: the window is served meanwhile.
+ErrorCode CommitServed(platform::TempCopy& copy, const platform::OpenedArchive& archive,
+                       RunWindow& window) {
+  return RunWhileServingWindow(
+      window, [&] { return platform::CommitCopy(copy, archive.path(), archive.saved()); });
+}
+
 // A copy that cannot take the archive's place from the temporary folder is
 // copied once more, into a file beside the archive, which then takes it.
 ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::OpenedArchive& archive,
@@ -38,13 +46,13 @@ ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::Open
   ErrorCode code = platform::FileSize(temp.file(), copy.size);
   if (code == kErrorSuccess) code = platform::CreateCopyBeside(archive.path(), beside);
   if (code == kErrorSuccess) code = CopyBlocks(temp.file(), beside.file(), copy, window);
-  if (code == kErrorSuccess) code = platform::CommitCopy(beside, archive.path(), archive.saved());
+  if (code == kErrorSuccess) code = CommitServed(beside, archive, window);
   return code;
 }
 
 ErrorCode Commit(platform::TempCopy& temp, const platform::OpenedArchive& archive,
                  RunWindow& window) {
-  const ErrorCode code = platform::CommitCopy(temp, archive.path(), archive.saved());
+  const ErrorCode code = CommitServed(temp, archive, window);
   if (code != platform::kErrorNotSameDevice) return code;
   return CommitThroughCopyBeside(temp, archive, window);
 }
