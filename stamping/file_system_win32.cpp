@@ -197,9 +197,15 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
   return kErrorSuccess;
 }
 
-ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
+void native::RemoveCopy(const File&, const std::string& path) { DeleteFileA(path.c_str()); }
+
+// The first copy goes to the temporary folder: moved from there, it takes the
+// archive's place without a second copy when both lie on one volume.
+bool FirstCopyGoesBeside() { return false; }
+
+ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.Start(true);
-  const std::string folder = FolderPrefixOf(archivePath);
+  const std::string folder = FolderPrefixOf(archive.path());
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string path = folder + BesideName(GetCurrentProcessId(), attempt);
     copy.file_ = FileOf(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
