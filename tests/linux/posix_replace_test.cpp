@@ -5,13 +5,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "batch_run.h"
 #include "command.h"
+#include "io_error.h"
 #include "program_values.h"
 #include "recording_window.h"
 #include "scratch_folder.h"
@@ -263,4 +266,39 @@ TEST_F(ReplaceTest, AnArchiveReplacedOrRemovedDuringItsCopyIsNotBroughtBack) {
       EXPECT_EQ(ReadFileBytes(archive), newVersion) << c.name;
     }
   }
+}
+
+// Reads this process's address space size, in bytes.
+rlim_t AddressSpaceInUse() {
+  std::istringstream status(ReadFileBytes("/proc/self/status"));
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+TEST_F(ReplaceTest, MemoryThatRunsOutEndsTheRunAsAnIoErrorAndLeavesNothing) {
+  const std::string big = StoredZipOfSize(3 * kCopyBlockSize);
+  WriteFileBytes(archive, big);
+  const std::string comment(65000, 'y');  // its block buffer is larger than what is left
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + 64 * 1024;
+    ::setrlimit(RLIMIT_AS, &limit);
+    int code = -1;
+    try {
+      AddZipComment(archive, comment, window);
+    } catch (const EInOutError& error) {
+      code = error.Code();
+    }
+    ::_exit(code == 8 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "no EInOutError with number 8";
+  EXPECT_EQ(ReadFileBytes(archive), big);
+  EXPECT_TRUE(TempFilesIn(scratch.path()).empty());
 }
