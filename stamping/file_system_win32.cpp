@@ -219,7 +219,12 @@ ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   return kErrorFileExists;
 }
 
-ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const SavedAttributes& saved) {
+// The copy gets the archive's rights when it takes its place (CommitCopy).
+ErrorCode CarryAttributes(const OpenedArchive&, TempCopy&) { return kErrorSuccess; }
+
+ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive) {
+  const std::string& archivePath = archive.path();
+  const SavedAttributes& saved = archive.saved();
   ErrorCode code = Flushed(copy.file_);
   if (code != kErrorSuccess) return code;
   // A copy that cannot take the archive's rights where it lies (a temporary
