@@ -197,9 +197,15 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
   return kErrorSuccess;
 }
 
-ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
+void native::RemoveCopy(const File&, const std::string& path) { DeleteFileA(path.c_str()); }
+
+// The first copy goes to the temporary folder: moved from there, it takes the
+// archive's place without a second copy when both lie on one volume.
+bool FirstCopyGoesBeside() { return false; }
+
+ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.Start(true);
-  const std::string folder = FolderPrefixOf(archivePath);
+  const std::string folder = FolderPrefixOf(archive.path());
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string path = folder + BesideName(GetCurrentProcessId(), attempt);
     copy.file_ = FileOf(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -213,7 +219,12 @@ ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
   return kErrorFileExists;
 }
 
-ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const SavedAttributes& saved) {
+// The copy gets the archive's rights when it takes its place (CommitCopy).
+ErrorCode CarryAttributes(const OpenedArchive&, TempCopy&) { return kErrorSuccess; }
+
+ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive) {
+  const std::string& archivePath = archive.path();
+  const SavedAttributes& saved = archive.saved();
   ErrorCode code = Flushed(copy.file_);
   if (code != kErrorSuccess) return code;
   // A copy that cannot take the archive's rights where it lies (a temporary

@@ -1,5 +1,7 @@
 #include "zip_comment_writer.h"
 
+#include <new>
+
 #include "file_system.h"
 #include "io_error.h"
 #include "program_values.h"
@@ -29,6 +31,13 @@ ErrorCode CreateInTempFolder(platform::TempCopy& copy) {
   return code;
 }
 
+// The copy goes beside the archive where the platform allows, and into the
+// temporary folder otherwise.
+ErrorCode CreateCopy(const platform::OpenedArchive& archive, platform::TempCopy& copy) {
+  return platform::FirstCopyGoesBeside() ? platform::CreateCopyBeside(archive, copy)
+                                         : CreateInTempFolder(copy);
+}
+
 // A copy that cannot take the archive's place from the temporary folder is
 // copied once more, into a file beside the archive, which then takes it.
 ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::OpenedArchive& archive,
@@ -36,23 +45,21 @@ ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::Open
   platform::TempCopy beside;
   BlockCopy copy;
   ErrorCode code = platform::FileSize(temp.file(), copy.size);
-  if (code == kErrorSuccess) code = platform::CreateCopyBeside(archive.path(), beside);
+  if (code == kErrorSuccess) code = platform::CreateCopyBeside(archive, beside);
   if (code == kErrorSuccess) code = CopyBlocks(temp.file(), beside.file(), copy, window);
-  if (code == kErrorSuccess) code = platform::CommitCopy(beside, archive.path(), archive.saved());
+  if (code == kErrorSuccess) code = platform::CommitCopy(beside, archive);
   return code;
 }
 
 ErrorCode Commit(platform::TempCopy& temp, const platform::OpenedArchive& archive,
                  RunWindow& window) {
-  const ErrorCode code = platform::CommitCopy(temp, archive.path(), archive.saved());
+  const ErrorCode code = platform::CommitCopy(temp, archive);
   if (code != platform::kErrorNotSameDevice) return code;
   return CommitThroughCopyBeside(temp, archive, window);
 }
 
-}  // namespace
-
-std::int32_t AddZipComment(const std::string& archivePath, const std::string& comment,
-                           RunWindow& window) {
+std::int32_t StampArchive(const std::string& archivePath, const std::string& comment,
+                          RunWindow& window) {
   platform::OpenedArchive archive;
   const ErrorCode openCode = platform::OpenArchive(archivePath, archive);
   if (openCode != kErrorSuccess) return openCode;
@@ -62,11 +69,13 @@ std::int32_t AddZipComment(const std::string& archivePath, const std::string& co
   ErrorCode code = platform::FileSize(archive.file(), copy.size);
   if (code != kErrorSuccess) Fail(code, archivePath);
   platform::TempCopy temp;
-  const ErrorCode createCode = CreateInTempFolder(temp);
+  const ErrorCode createCode = CreateCopy(archive, temp);
   if (createCode != kErrorSuccess) return createCode;
 
   code = CopyBlocks(archive.file(), temp.file(), copy, window);
   if (code != kErrorSuccess) Fail(code, archivePath);
+  const ErrorCode carryCode = platform::CarryAttributes(archive, temp);
+  if (carryCode != kErrorSuccess) return carryCode;
   code = archive.file().Close();
   if (code != kErrorSuccess) Fail(code, archivePath);
   const ErrorCode replaceCode = Commit(temp, archive, window);
@@ -78,4 +87,17 @@ std::int32_t AddZipComment(const std::string& archivePath, const std::string& co
     window.AppendReportLine(NotCommentedLine(archivePath));
   }
   return 0;
+}
+
+}  // namespace
+
+std::int32_t AddZipComment(const std::string& archivePath, const std::string& comment,
+                           RunWindow& window) {
+  // Memory that runs out ends the run like an I/O error, after the copy in
+  // progress has gone with everything it held.
+  try {
+    return StampArchive(archivePath, comment, window);
+  } catch (const std::bad_alloc&) {
+    throw EInOutError(platform::kErrorNotEnoughMemory, archivePath);
+  }
 }
