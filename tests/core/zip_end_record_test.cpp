@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes_reader.h"
 #include "zip_end_record.h"
 #include "zip_fixture.h"
 
@@ -132,12 +133,11 @@ TEST_P(EndRecordTest, IsFoundWhereReadersFindItAndNowhereElse) {
   const Row& row = GetParam();
   const std::string& bytes = row.archive;
   int reads = 0;
+  const ReadArchiveBytes reader = ReaderOf(bytes);
   const ZipEndRecord record = LocateZipEndRecord(
       bytes.size(), [&](std::uint64_t offset, std::uint32_t count, unsigned char* into) {
         ++reads;
-        if (offset > bytes.size() || count > bytes.size() - offset) return false;
-        bytes.copy(reinterpret_cast<char*>(into), count, offset);
-        return true;
+        return reader(offset, count, into);
       });
   ASSERT_EQ(record.found, row.found);
   if (!row.found) return;
