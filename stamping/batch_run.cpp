@@ -4,6 +4,7 @@
 #include "folder_walk.h"
 #include "io_error.h"
 #include "program_values.h"
+#include "run_modes.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ void AppendSummary(RunWindow& window, std::int32_t zipFileCount) {
   window.AppendReportLine("Bulunan Alt Klasör Sayısı : " +
                           std::to_string(RunCounters.SubfolderCount));
   window.AppendReportLine("Bulunan Dosya Sayısı : " + std::to_string(RunCounters.FileCount));
-  window.AppendReportLine("Bulunan " + std::to_string(zipFileCount) + " adet zip dosyasından, " +
-                          std::to_string(RunCounters.CommentedCount) + " tanesine yorum eklendi.");
+  window.AppendReportLine(ZipCountsLine(zipFileCount));
 }
 
 // The walk with its summary; an EInOutError ends it with one Report line
@@ -35,7 +35,7 @@ void Walk(RunWindow& window, ClickResult& result) {
     result.zipFileCount = ScanFolder(ChosenFolder, window);
     AppendSummary(window, result.zipFileCount);
     result.outcome = ClickOutcome::RunFinished;
-    result.failureCount = result.zipFileCount - RunCounters.CommentedCount;
+    result.failureCount = FailedZipFileCount(result.zipFileCount);
   } catch (const EInOutError& error) {
     window.AppendReportLine(error.ArchivePath() + " - Başarısız ! " + error.what());
     result.outcome = ClickOutcome::RunFailed;
@@ -55,6 +55,7 @@ ClickResult StartRun(RunWindow& window) {
 
   window.SetStartButtonCaption(kStopCaption);
   RunCounters = TRunCounters{};
+  ModeCounters = TModeCounters{};
   window.SetRunControlsEnabled(false);
   const std::string savedPath = window.PathCaption();
   CommentText = std::move(comment.bytes);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "comment_text.h"
+
 namespace {
 
 constexpr std::uint32_t kZip64LocatorSize = 20;
@@ -104,7 +106,7 @@ std::size_t TrailingZerosStart(const std::vector<unsigned char>& tail) {
 
 ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read) {
   ZipEndRecord result;
-  const std::uint64_t reach = std::uint64_t{kEndRecordSize} + kLongestZipComment + kLongestPadding;
+  const std::uint64_t reach = std::uint64_t{kEndRecordSize} + kMaxCommentBytes + kLongestPadding;
   const auto tailSize = static_cast<std::size_t>(std::min(size, reach));
   if (tailSize < kEndRecordSize) return result;
   const std::uint64_t tailOffset = size - tailSize;

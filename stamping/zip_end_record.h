@@ -6,7 +6,6 @@
 #include <functional>
 
 constexpr std::uint32_t kEndRecordSize = 22;  // without its comment
-constexpr std::uint32_t kLongestZipComment = 65535;
 // Zero bytes behind the comment that still count as padding: bsdtar writing
 // to a pipe fills the archive up to a record of 10240 bytes.
 constexpr std::uint32_t kLongestPadding = 65535;

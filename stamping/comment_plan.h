@@ -1,0 +1,30 @@
+// PlanComment: what the writer makes of one archive, decided from its end
+// record before anything is copied.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run_modes.h"
+#include "zip_end_record.h"
+
+enum class CommentOutcome {
+  Commented,       // the archive receives the comment
+  Stripped,        // its comment is removed
+  NothingToStrip,  // it has no comment to remove and stays as it is
+  Refused,         // it stays as it is, named in the Report as failed
+};
+
+struct CommentPlan {
+  CommentOutcome outcome = CommentOutcome::Refused;
+  // When the bytes change: the archive's first `keptLength` bytes stay, and
+  // `tail` (the comment length field and the comment) follows them.
+  std::uint64_t keptLength = 0;
+  std::string tail;
+
+  bool ChangesBytes() const {
+    return outcome == CommentOutcome::Commented || outcome == CommentOutcome::Stripped;
+  }
+};
+
+CommentPlan PlanComment(const ZipEndRecord& record, CommentMode mode, const std::string& comment);
