@@ -26,7 +26,6 @@ void ResetGetopt() {
 void TakeOption(int code, CliOptions& options, int& commentOptions) {
   switch (code) {
     case 'c':
-      options.hasCommentText = true;
       options.commentText = optarg;
       ++commentOptions;
       break;

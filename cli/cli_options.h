@@ -7,7 +7,6 @@
 struct CliOptions {
   bool help = false;
   bool version = false;
-  bool hasCommentText = false;
   bool replace = false;     // an archive's comment gives way to the new one
   bool strip = false;       // comments are removed, none is written
   bool keepDate = false;    // the new archive keeps the old one's modification time

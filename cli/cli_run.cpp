@@ -3,6 +3,7 @@
 #include "batch_run.h"
 #include "cli_options.h"
 #include "comment_file.h"
+#include "comment_text.h"
 #include "console.h"
 #include "file_system.h"
 #include "program_values.h"
@@ -42,7 +43,7 @@ bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& nativ
   std::string utf8 = options.commentText;
   if (!options.commentFile.empty()) {
     std::string file, missing;
-    console::Utf8ToNative(options.commentFile, file, missing);
+    Utf8ToNative(options.commentFile, file, missing);
     const CommentFile read =
         missing.empty() ? ReadCommentFile(file, utf8) : CommentFile::Unreadable;
     if (read == CommentFile::Unreadable) {
@@ -62,11 +63,10 @@ bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& nativ
     return false;
   }
   std::string missing;
-  if (!console::Utf8ToNative(WithCrLf(utf8), native, missing)) {
+  if (!Utf8ToNative(WithCrLf(utf8), native, missing)) {
     std::string nativeMissing, unused;
-    console::Utf8ToNative(missing, nativeMissing, unused);
-    status = Refuse(
-        io, "Yorumdaki şu karakterler Türkçe (Windows-1254) kod sayfasında yok: " + nativeMissing);
+    Utf8ToNative(missing, nativeMissing, unused);
+    status = Refuse(io, MissingCharactersRefusal(nativeMissing));
     return false;
   }
   return true;
@@ -128,7 +128,7 @@ int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
 
   int status = kExitUsage;
   std::string folder, missing;
-  if (!console::Utf8ToNative(options.folder, folder, missing)) {
+  if (!Utf8ToNative(options.folder, folder, missing)) {
     return BadUsage(io, "klasör adı yerel kod sayfasına çevrilemiyor: " + options.folder);
   }
   std::string commentBox;

@@ -1,5 +1,6 @@
 // The part of zelvora-cli that differs between operating systems: arguments,
-// text conversion at the border, the standard streams and the stop signals.
+// the standard streams and the stop signals. Text conversion is the core's
+// (text_encoding.h).
 // console_posix.cpp and console_win32.cpp implement it.
 #pragma once
 
@@ -11,14 +12,6 @@ namespace console {
 
 // The program's arguments as UTF-8 text (argv[0] included).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
-
-// UTF-8 text from the command line or a comment file to native text (UTF-8 on
-// Linux, Windows-1254 on Windows). False when a character has no native form;
-// `missing` then lists those characters once each, as UTF-8.
-bool Utf8ToNative(const std::string& utf8, std::string& native, std::string& missing);
-
-// Native text to UTF-8, for messages that go to the terminal.
-std::string NativeToUtf8(const std::string& native);
 
 // The Report stream (standard output) and the message stream (standard
 // error). Lines are written in native text; the stream turns them into what

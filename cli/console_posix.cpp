@@ -1,4 +1,4 @@
-// The terminal side of zelvora-cli on Linux: native text is UTF-8 already.
+// The terminal side of zelvora-cli on Linux.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -21,14 +21,6 @@ void CountStop(int) { pendingStops.fetch_add(1); }
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
-
-bool Utf8ToNative(const std::string& utf8, std::string& native, std::string& missing) {
-  native = utf8;
-  missing.clear();
-  return true;
-}
-
-std::string NativeToUtf8(const std::string& native) { return native; }
 
 std::ostream& ReportStream() { return std::cout; }
 std::ostream& ErrorStream() { return std::cerr; }

@@ -2,6 +2,7 @@
 
 #include "batch_run.h"
 #include "console.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ void ConsoleRunWindow::ProcessPendingMessages() {
 void ConsoleRunWindow::ShowProgress() {
   if (!io_.progressLine) return;
   // Fitting counts characters, which native text on Windows cannot tell.
-  const std::string fitted = FitProgressText(console::NativeToUtf8(pathCaption_), io_.columns);
+  const std::string fitted = FitProgressText(NativeToUtf8(pathCaption_), io_.columns);
   std::string native, missing;
-  console::Utf8ToNative(fitted, native, missing);
+  Utf8ToNative(fitted, native, missing);
   io_.messages << "\r\033[K" << native << std::flush;
   progressShown_ = true;
 }

@@ -1,49 +1,15 @@
-// The console side of zelvora-cli on Windows: native text is Windows-1254,
-// the console shows UTF-16, and Ctrl+C or Ctrl+Break is a stop click.
+// The console side of zelvora-cli on Windows: native text (Windows-1254)
+// goes to the console as UTF-16, and Ctrl+C or Ctrl+Break is a stop click.
 #include <windows.h>
 
 #include <atomic>
 #include <streambuf>
 
 #include "console.h"
+#include "text_encoding_wide.h"
 
 namespace console {
 namespace {
-
-constexpr UINT kNativeCodePage = 1254;
-
-std::wstring Widen(const std::string& text, UINT codePage, DWORD flags = 0) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(const wchar_t* text, int size, UINT codePage) {
-  if (size <= 0) return {};
-  const int length = WideCharToMultiByte(codePage, 0, text, size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(codePage, 0, text, size, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
-
-// One character (a surrogate pair counts as one) in Windows-1254, or false
-// when the code page has no byte for it. No best-fit: "ā" never becomes "a".
-bool NativeCharacter(const wchar_t* character, int units, std::string& native) {
-  char bytes[8];
-  BOOL usedDefault = FALSE;
-  const int length = WideCharToMultiByte(kNativeCodePage, WC_NO_BEST_FIT_CHARS, character, units,
-                                         bytes, sizeof bytes, nullptr, &usedDefault);
-  if (length <= 0 || usedDefault) return false;
-  native.append(bytes, static_cast<std::size_t>(length));
-  return true;
-}
-
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // Writes native text to a console through the wide API, or its bytes as they
 // are to a file or a pipe.
@@ -86,7 +52,7 @@ class NativeOutput : public std::streambuf {
   }
 
   bool WriteToConsole() {
-    const std::wstring wide = Widen(pending_, kNativeCodePage);
+    const std::wstring wide = NativeToWide(pending_);
     DWORD written = 0;
     return WriteConsoleW(handle_, wide.data(), static_cast<DWORD>(wide.size()), &written,
                          nullptr) != 0;
@@ -139,32 +105,10 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
   std::vector<std::string> arguments;
   for (int i = 0; i < count; ++i) {
-    arguments.push_back(Narrow(wide[i], lstrlenW(wide[i]), CP_UTF8));
+    arguments.push_back(WideToUtf8(wide[i], lstrlenW(wide[i])));
   }
   LocalFree(wide);
   return arguments;
-}
-
-bool Utf8ToNative(const std::string& utf8, std::string& native, std::string& missing) {
-  native.clear();
-  missing.clear();
-  const std::wstring wide = Widen(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
-  if (wide.empty() && !utf8.empty()) return false;
-  for (std::size_t i = 0; i < wide.size();) {
-    const int units = IsHighSurrogate(wide[i]) && i + 1 < wide.size() ? 2 : 1;
-    if (!NativeCharacter(wide.data() + i, units, native)) {
-      const std::string character = Narrow(wide.data() + i, units, CP_UTF8);
-      if (missing.find(character) == std::string::npos) missing += character;
-    }
-    i += static_cast<std::size_t>(units);
-  }
-  if (!missing.empty()) native.clear();
-  return missing.empty();
-}
-
-std::string NativeToUtf8(const std::string& native) {
-  const std::wstring wide = Widen(native, kNativeCodePage);
-  return Narrow(wide.data(), static_cast<int>(wide.size()), CP_UTF8);
 }
 
 std::ostream& ReportStream() {

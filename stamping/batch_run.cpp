@@ -4,6 +4,7 @@
 #include "folder_walk.h"
 #include "io_error.h"
 #include "program_values.h"
+#include "report_lines.h"
 #include "run_modes.h"
 
 namespace {
@@ -13,19 +14,14 @@ const char* const kStopCaption = "Dur";
 
 ClickResult RequestStop(RunWindow& window) {
   StopRequested = true;
-  window.AppendReportLine("İşlem kullanıcı tarafından sonlandırıldı !");
-  window.AppendReportLine("");
+  for (const std::string& line : StopLines()) window.AppendReportLine(line);
   ClickResult result;
   result.outcome = ClickOutcome::StopRequested;
   return result;
 }
 
 void AppendSummary(RunWindow& window, std::int32_t zipFileCount) {
-  window.AppendReportLine("");
-  window.AppendReportLine("Bulunan Alt Klasör Sayısı : " +
-                          std::to_string(RunCounters.SubfolderCount));
-  window.AppendReportLine("Bulunan Dosya Sayısı : " + std::to_string(RunCounters.FileCount));
-  window.AppendReportLine(ZipCountsLine(zipFileCount));
+  for (const std::string& line : RunSummaryLines(zipFileCount)) window.AppendReportLine(line);
 }
 
 // The walk with its summary; an EInOutError ends it with one Report line
@@ -37,7 +33,7 @@ void Walk(RunWindow& window, ClickResult& result) {
     result.outcome = ClickOutcome::RunFinished;
     result.failureCount = FailedZipFileCount(result.zipFileCount);
   } catch (const EInOutError& error) {
-    window.AppendReportLine(error.ArchivePath() + " - Başarısız ! " + error.what());
+    window.AppendReportLine(InOutErrorLine(error.ArchivePath(), error.what()));
     result.outcome = ClickOutcome::RunFailed;
     result.message = error.what();
   }

@@ -14,7 +14,13 @@ CommentPlan Ending(const ZipEndRecord& record, CommentOutcome outcome, const std
   return plan;
 }
 
-CommentPlan Refused() { return CommentPlan{}; }
+CommentPlan Unchanged(CommentOutcome outcome) {
+  CommentPlan plan;
+  plan.outcome = outcome;
+  return plan;
+}
+
+CommentPlan Refused() { return Unchanged(CommentOutcome::Refused); }
 
 }  // namespace
 
@@ -25,7 +31,7 @@ CommentPlan PlanComment(const ZipEndRecord& record, CommentMode mode, const std:
   switch (mode) {
     case CommentMode::Strip:
       if (padded) return Refused();
-      if (!hasComment) return CommentPlan{CommentOutcome::NothingToStrip};
+      if (!hasComment) return Unchanged(CommentOutcome::NothingToStrip);
       return Ending(record, CommentOutcome::Stripped, "");
     case CommentMode::Replace:
       if (comment.size() > kMaxCommentBytes) return Refused();

@@ -15,12 +15,15 @@ ComposedComment Refuse(std::string why) {
 
 }  // namespace
 
+std::string MissingCharactersRefusal(const std::string& missing) {
+  return "Yorumdaki şu karakterler Türkçe (Windows-1254) kod sayfasında yok: " + missing;
+}
+
 ComposedComment ComposeCommentText(const std::string& commentBoxText) {
   const EncodedText box = NativeToWindows1254(commentBoxText);
   if (box.invalidInput) return Refuse("Yorum geçerli bir metin değil.");
   if (!box.ok) {
-    return Refuse("Yorumdaki şu karakterler Türkçe (Windows-1254) kod sayfasında yok: " +
-                  box.missingCharacters);
+    return Refuse(MissingCharactersRefusal(box.missingCharacters));
   }
   ComposedComment result;
   result.bytes = box.bytes + kBlankLines + CommentTrailer();

@@ -13,3 +13,7 @@ struct ComposedComment {
 };
 
 ComposedComment ComposeCommentText(const std::string& commentBoxText);
+
+// The refusal of a comment with characters that Windows-1254 lacks, each
+// named once in `missing` (native text).
+std::string MissingCharactersRefusal(const std::string& missing);

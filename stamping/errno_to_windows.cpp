@@ -2,28 +2,39 @@
 
 #include <cerrno>
 
+#include "error_numbers.h"
+
 namespace {
+
+using namespace platform;
 
 struct Mapping {
   int errnoValue;
-  std::int32_t windowsError;
+  ErrorCode windowsError;
 };
 
 constexpr Mapping kTable[] = {
-    {ENOENT, 2},                                                       // ERROR_FILE_NOT_FOUND
-    {ENOTDIR, 3},                                                      // ERROR_PATH_NOT_FOUND
-    {EMFILE, 4},                                                       // ERROR_TOO_MANY_OPEN_FILES
-    {ENFILE, 4},         {EACCES, 5},                                  // ERROR_ACCESS_DENIED
-    {EPERM, 5},          {EROFS, 5},   {EISDIR, 5},      {ENOMEM, 8},  // ERROR_NOT_ENOUGH_MEMORY
-    {EXDEV, 17},                                                       // ERROR_NOT_SAME_DEVICE
-    {EBUSY, 32},                                                       // ERROR_SHARING_VIOLATION
-    {ETXTBSY, 32},       {EEXIST, 80},                                 // ERROR_FILE_EXISTS
-    {EINVAL, 87},                                                      // ERROR_INVALID_PARAMETER
-    {ENOSPC, 112},                                                     // ERROR_DISK_FULL
-    {EDQUOT, 112},       {EFBIG, 112}, {ENOTEMPTY, 145},               // ERROR_DIR_NOT_EMPTY
-    {ENAMETOOLONG, 206},                                               // ERROR_FILENAME_EXCED_RANGE
-    {EIO, 1117},                                                       // ERROR_IO_DEVICE
-    {ELOOP, 1921},  // ERROR_CANT_RESOLVE_FILENAME
+    {ENOENT, kErrorFileNotFound},
+    {ENOTDIR, kErrorPathNotFound},
+    {EMFILE, kErrorTooManyOpenFiles},
+    {ENFILE, kErrorTooManyOpenFiles},
+    {EACCES, kErrorAccessDenied},
+    {EPERM, kErrorAccessDenied},
+    {EROFS, kErrorAccessDenied},
+    {EISDIR, kErrorAccessDenied},
+    {ENOMEM, kErrorNotEnoughMemory},
+    {EXDEV, kErrorNotSameDevice},
+    {EBUSY, kErrorSharingViolation},
+    {ETXTBSY, kErrorSharingViolation},
+    {EEXIST, kErrorFileExists},
+    {EINVAL, kErrorInvalidParameter},
+    {ENOSPC, kErrorDiskFull},
+    {EDQUOT, kErrorDiskFull},
+    {EFBIG, kErrorDiskFull},
+    {ENOTEMPTY, kErrorDirectoryNotEmpty},
+    {ENAMETOOLONG, kErrorFilenameTooLong},
+    {EIO, kErrorDevice},
+    {ELOOP, kErrorCantResolveFilename},
 };
 
 }  // namespace

@@ -1,33 +1,19 @@
 // The file operations that the comment writer and the folder walk rely on.
 //
 // This header is the only border between the stamping core and the operating
-// system: file_system_posix.cpp implements it for Linux, file_system_win32.cpp
-// for 32-bit Windows. Failures are reported as Windows error numbers on every
-// platform (0 is success), so that Report lines read the same everywhere.
+// system: the *_posix.cpp files implement it for Linux, file_system_win32.cpp
+// for 32-bit Windows. Every operation that can fail returns its error number
+// in the Windows numbering (error_numbers.h), 0 for success, so that Report
+// lines read the same everywhere. Handles close themselves, and a copy that
+// was not committed removes itself.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "error_numbers.h"
+
 namespace platform {
-
-using ErrorCode = std::int32_t;
-
-// Windows error numbers used by the core and its tests.
-enum : ErrorCode {
-  kErrorSuccess = 0,
-  kErrorFileNotFound = 2,
-  kErrorPathNotFound = 3,
-  kErrorTooManyOpenFiles = 4,
-  kErrorAccessDenied = 5,
-  kErrorSharingViolation = 32,
-  kErrorHandleDiskFull = 39,
-  kErrorFileExists = 80,
-  kErrorDiskFull = 112,
-  kErrorFilenameTooLong = 206,
-  kErrorCantResolveFilename = 1921,  // a link that must not be followed
-};
 
 // Attribute bits of a listing entry, in the Windows numbering.
 enum : std::uint32_t {
@@ -39,6 +25,46 @@ enum : std::uint32_t {
 // prefix of a path (the folder part in front of an entry's name).
 char PathSeparator();
 bool EndsPathPrefix(char c);
+
+// The system's temporary folder with its closing separator, or "" when the
+// system cannot tell.
+std::string TempFolder();
+
+// An open file: a descriptor on POSIX, a HANDLE on Windows. It closes itself
+// when it goes; Close() closes it earlier and tells whether that worked.
+class File {
+ public:
+  using Native = std::intptr_t;
+  static constexpr Native kNone = -1;
+
+  File() = default;
+  explicit File(Native native) : native_(native) {}
+  File(File&& other) noexcept : native_(other.Release()) {}
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+
+  bool IsOpen() const { return native_ != kNone; }
+  Native native() const { return native_; }
+  ErrorCode Close();
+
+ private:
+  Native Release() {
+    const Native native = native_;
+    native_ = kNone;
+    return native;
+  }
+
+  Native native_ = kNone;
+};
+
+// Size, block transfer and rewinding of an open file.
+ErrorCode FileSize(const File& file, std::uint64_t& size);
+ErrorCode ReadBlock(const File& file, unsigned char* buffer, std::uint32_t wanted,
+                    std::uint32_t& got);
+ErrorCode WriteBlock(const File& file, const unsigned char* data, std::uint32_t count,
+                     std::uint32_t& written);
 
 // What the writer saves of an archive before copying it and gives back to the
 // copy. On Windows `word` is the attribute word; on POSIX it is the mode, and
@@ -57,18 +83,26 @@ struct SavedAttributes {
   std::int64_t statusChanged = 0;  // POSIX only: no program can set it back
 };
 
-// An open file. `value` is a descriptor on POSIX and a HANDLE on Windows.
-struct FileHandle {
-  std::intptr_t value = -1;
-  bool IsOpen() const { return value != -1; }
+// An archive open for its copy. When it goes it closes its file and, on
+// Windows, gives the archive back the attributes that the open cleared.
+class OpenedArchive {
+ public:
+  OpenedArchive() = default;
+  OpenedArchive(const OpenedArchive&) = delete;
+  OpenedArchive& operator=(const OpenedArchive&) = delete;
+  ~OpenedArchive();
+
+  const std::string& path() const { return path_; }
+  File& file() { return file_; }
+  const SavedAttributes& saved() const { return saved_; }
+
+ private:
+  friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
+
+  std::string path_;  // set once the open succeeded
+  File file_;
+  SavedAttributes saved_;
 };
-
-// The error number of the last failed operation of this layer on this thread.
-ErrorCode LastError();
-
-// The system's temporary folder with its closing separator, or "" when the
-// system cannot tell.
-std::string TempFolder();
 
 // Opens an existing archive for the copy and saves its attributes first.
 // Refuses links (1921), anything that is not a regular file (5) and, on POSIX,
@@ -76,38 +110,67 @@ std::string TempFolder();
 // archive carries the archive attribute alone while it is open (read-only,
 // hidden and system cleared), as the replace needs; a failed open sets the
 // saved word back. POSIX opens it for reading only and never changes it.
-ErrorCode OpenArchive(const std::string& path, FileHandle& archive, SavedAttributes& saved);
+ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
 
-// Sets the saved attributes back on an archive that keeps its content
-// (Windows; nothing to do on POSIX).
-void RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved);
+// The copy that takes an archive's place, in the replace steps:
+//   create     CreateTempCopy (in the temporary folder) or CreateCopyBeside
+//              (in the archive's folder, when the first cannot take its place);
+//   fill       WriteBlock on file();
+//   commit     CommitCopy: the copy takes the archive's place;
+//   roll back  RollBack(), or the copy going out of scope uncommitted: the
+//              file is closed and removed, and the archive is untouched.
+class TempCopy {
+ public:
+  TempCopy() = default;
+  TempCopy(const TempCopy&) = delete;
+  TempCopy& operator=(const TempCopy&) = delete;
+  ~TempCopy() { RollBack(); }
 
-// Creates a new file readable by its owner only. Never opens, follows or
-// replaces an existing file or link: a name that exists gives 80.
-ErrorCode CreateNewFile(const std::string& path, FileHandle& file);
+  File& file() { return file_; }
+  // The copy's name; "" while it has none (an unnamed copy beside the archive).
+  const std::string& path() const { return path_; }
+  bool committed() const { return committed_; }
+  void RollBack();
 
-// Size, block transfer and close; false on failure, with LastError() set.
-bool FileSize(FileHandle file, std::uint64_t& size);
-bool ReadBlock(FileHandle file, unsigned char* buffer, std::uint32_t wanted, std::uint32_t& got);
-bool WriteBlock(FileHandle file, const unsigned char* data, std::uint32_t count,
-                std::uint32_t& written);
-bool CloseFile(FileHandle& file);
+ private:
+  friend ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy);
+  friend ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy);
+  friend ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath,
+                              const SavedAttributes& saved);
 
-// Puts the complete temporary copy in the archive's place, atomically: the
-// saved attributes are given to the copy (on Windows, to the archive once the
-// copy is in place), the copy is flushed to disk and then
-// takes the archive's name in one step. When the temporary folder lies on
-// another volume the copy is first copied to a new file beside the archive.
-// When the archive was changed, replaced or removed since it was opened, the
-// copy is dropped: 32, or 2 when it is gone. Closes `temp` in every case. On
-// failure the archive keeps its content and the error number is returned; `tempConsumed` tells
-// whether the temporary file no longer exists under `tempPath`.
-ErrorCode PutCopyInPlace(FileHandle& temp, const std::string& tempPath,
-                         const std::string& archivePath, const SavedAttributes& saved,
-                         bool& tempConsumed, const std::function<void()>& betweenBlocks = {});
+  // Rolls back what the copy held and starts it afresh.
+  void Start(bool beside);
+  // The copy took the archive's place: its name is the archive's now.
+  void MarkCommitted();
 
-// Removes a file; false when it could not be removed.
-bool RemoveFile(const std::string& path);
+  File file_;
+  std::string path_;
+  bool beside_ = false;
+  bool committed_ = false;
+};
+
+// Creates the copy under `path`, readable by its owner only. Never opens,
+// follows or replaces an existing file or link: a name that exists gives 80.
+ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy);
+
+// Creates the copy in the archive's folder, under a hidden name of its own
+// (temp_names.h) or, where the file system allows, without a name until its
+// commit; a name that exists is passed over, never replaced.
+ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy);
+
+// Puts the complete copy in the archive's place, atomically: the saved
+// attributes are given to the copy (on Windows, to the archive once the copy
+// is in place), the copy is flushed to disk and then takes the archive's name
+// in one step. When the archive was changed, replaced or removed since it was
+// opened, nothing is replaced: 32, or 2 when it is gone. 17 when a copy in
+// the temporary folder cannot take the archive's place from where it lies
+// (another volume): it is then open for reading from its start, so that a
+// copy beside the archive can be made of it. On failure the archive keeps
+// its content and the copy stays to be rolled back.
+ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const SavedAttributes& saved);
+
+// Removes a file.
+ErrorCode RemoveFile(const std::string& path);
 
 // One listing entry: one path component and its attribute bits.
 struct ListingEntry {
@@ -115,21 +178,35 @@ struct ListingEntry {
   std::uint32_t attributes = 0;
 };
 
-// An open listing; its platform state stays inside the implementation.
-struct Listing {
-  void* state = nullptr;
-  bool IsOpen() const { return state != nullptr; }
+// An open listing of one folder; it closes itself when it goes.
+class Listing {
+ public:
+  Listing() = default;
+  Listing(Listing&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
+  Listing& operator=(Listing&& other) noexcept;
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+  ~Listing() { Close(); }
+
+  bool IsOpen() const { return state_ != nullptr; }
+  void Close();
+
+ private:
+  friend ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
+                               ListingEntry& first);
+  friend ErrorCode NextEntry(Listing& listing, ListingEntry& entry);
+
+  void* state_ = nullptr;  // the platform's, inside the implementation
 };
 
 // Opens a listing. With `contents` true, `path` is a folder with its closing
 // separator and its entries are listed (path + "*.*" on Windows); with
-// `contents` false the one entry `path`
-// itself is listed, as seen from its parent. Returns false when nothing can be
-// listed; otherwise `first` holds the first entry.
-bool OpenListing(const std::string& path, bool contents, Listing& listing, ListingEntry& first);
-// Fetches the next entry; false at the end and on any error.
-bool NextEntry(Listing& listing, ListingEntry& entry);
-void CloseListing(Listing& listing);
+// `contents` false the one entry `path` itself is listed, as seen from its
+// parent. On success `first` holds the first entry.
+ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
+                      ListingEntry& first);
+// Fetches the next entry: 18 at the end, another number on an error.
+ErrorCode NextEntry(Listing& listing, ListingEntry& entry);
 
 // What a path names, without following a link at its end.
 enum class PathKind { Missing, Folder, File, Link, Other };

@@ -2,28 +2,12 @@
 
 #include "file_system.h"
 #include "program_values.h"
+#include "report_lines.h"
 #include "zip_comment_writer.h"
 
 namespace {
 
 using platform::ListingEntry;
-
-// Closes the listing of one level on every way out, an exception included.
-class OpenListing {
- public:
-  OpenListing() = default;
-  OpenListing(const OpenListing&) = delete;
-  OpenListing& operator=(const OpenListing&) = delete;
-  ~OpenListing() { platform::CloseListing(listing_); }
-
-  bool Open(const std::string& path, bool contents, ListingEntry& first) {
-    return platform::OpenListing(path, contents, listing_, first);
-  }
-  bool Next(ListingEntry& entry) { return platform::NextEntry(listing_, entry); }
-
- private:
-  platform::Listing listing_;
-};
 
 std::string PrefixOf(const std::string& input) {
   for (std::size_t i = input.size(); i > 0; --i) {
@@ -38,7 +22,7 @@ void StampArchive(const std::string& path, RunWindow& window) {
   window.SetPathCaption(path);
   const std::int32_t result = AddZipComment(path, CommentText, window);
   if (result != 0) {
-    window.AppendReportLine(path + " - Başarısız ! Hata Kodu : " + std::to_string(result));
+    window.AppendReportLine(FailedWithCodeLine(path, result));
   }
 }
 
@@ -64,14 +48,15 @@ std::int32_t HandleEntry(const std::string& prefix, const ListingEntry& entry,
 std::int32_t ScanLevel(const std::string& input, bool isChosenFolderEntry, RunWindow& window) {
   const std::string prefix = PrefixOf(input);
   const bool contents = !input.empty() && input.back() == platform::PathSeparator();
-  OpenListing listing;
+  // The listing closes itself on every way out, an exception included.
+  platform::Listing listing;
   ListingEntry entry;
-  if (!listing.Open(input, contents, entry)) return 0;
+  if (platform::OpenListing(input, contents, listing, entry) != platform::kErrorSuccess) return 0;
   if (StopRequested) return 0;
   std::int32_t count = 0;
   do {
     count += HandleEntry(prefix, entry, isChosenFolderEntry, window);
-  } while (listing.Next(entry) && !StopRequested);
+  } while (platform::NextEntry(listing, entry) == platform::kErrorSuccess && !StopRequested);
   return count;
 }
 

@@ -1,20 +1,23 @@
 #include "io_error.h"
 
+#include "error_numbers.h"
+
 std::string InOutErrorMessage(std::int32_t code) {
+  using namespace platform;
   switch (code) {
-    case 2:
+    case kErrorFileNotFound:
       return "File not found";
-    case 3:
+    case kErrorPathNotFound:
       return "Invalid filename";
-    case 4:
+    case kErrorTooManyOpenFiles:
       return "Too many open files";
-    case 5:
+    case kErrorAccessDenied:
       return "File access denied";
-    case 100:
+    case kErrorReadBeyondEnd:
       return "Read beyond end of file";
-    case 101:
+    case kErrorRuntimeDiskFull:
       return "Disk full";
-    case 106:
+    case kErrorInvalidNumericInput:
       return "Invalid numeric input";
     default:
       return "I/O error " + std::to_string(code);

@@ -1,16 +1,18 @@
 #include "run_modes.h"
 
 #include "program_values.h"
+#include "report_lines.h"
 
 TRunModes RunModes;
 TModeCounters ModeCounters;
 
-std::string ZipCountsLine(std::int32_t zipFileCount) {
-  const std::string found = "Bulunan " + std::to_string(zipFileCount) + " adet zip dosyasından, ";
+std::vector<std::string> RunSummaryLines(std::int32_t zipFileCount) {
+  std::vector<std::string> lines = SummaryLines(RunCounters.SubfolderCount, RunCounters.FileCount,
+                                                zipFileCount, RunCounters.CommentedCount);
   if (RunModes.comment == CommentMode::Strip) {
-    return found + std::to_string(ModeCounters.StrippedCount) + " tanesinin yorumu silindi.";
+    lines.back() = StrippedCountLine(zipFileCount, ModeCounters.StrippedCount);
   }
-  return found + std::to_string(RunCounters.CommentedCount) + " tanesine yorum eklendi.";
+  return lines;
 }
 
 std::int32_t FailedZipFileCount(std::int32_t zipFileCount) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class CommentMode {
   AddWhereNone,  // an archive without a comment receives the comment
@@ -27,8 +28,8 @@ struct TModeCounters {
 extern TRunModes RunModes;
 extern TModeCounters ModeCounters;
 
-// The summary's last line.
-std::string ZipCountsLine(std::int32_t zipFileCount);
+// The empty line and the three summary lines of the run in its mode.
+std::vector<std::string> RunSummaryLines(std::int32_t zipFileCount);
 
 // ZIP-named files that did not end as the run's mode asks.
 std::int32_t FailedZipFileCount(std::int32_t zipFileCount);

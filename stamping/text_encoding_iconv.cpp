@@ -1,4 +1,5 @@
-// Native text is UTF-8 here; iconv from the C library makes Windows-1254 of it.
+// Native text is UTF-8 here; iconv from the C library makes Windows-1254 of
+// it for the comment.
 #include <errno.h>
 #include <iconv.h>
 
@@ -69,3 +70,11 @@ EncodedText NativeToWindows1254(const std::string& native) {
   if (!result.ok) result.bytes.clear();
   return result;
 }
+
+bool Utf8ToNative(const std::string& utf8, std::string& native, std::string& missing) {
+  native = utf8;
+  missing.clear();
+  return true;
+}
+
+std::string NativeToUtf8(const std::string& native) { return native; }

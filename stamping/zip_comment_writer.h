@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "block_copy.h"
 #include "run_window.h"
-
-constexpr std::uint32_t kCopyBlockSize = 131072;
 
 // Returns 0 when the call ran to its end, with or without the comment placed,
 // or the error number when the archive could not be opened, its temporary

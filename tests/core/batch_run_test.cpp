@@ -88,6 +88,7 @@ TEST_F(RunTest, TheCommentIsTheBoxTextTwoLineBreaksAndTheTrailer) {
     std::string bytes;
   } kCases[] = {{"", ""}, {"satır 1\r\nsatır 2", "sat\xFDr 1\r\nsat\xFDr 2"}};
   for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string("box: ") + c.box);
     const std::string a = Put("Arsiv/a.zip", fresh);
     window.commentBox = c.box;
     Button4Click(window);

@@ -21,7 +21,7 @@ struct Row {
   ZipEndRecord record;
   std::string comment;
   CommentOutcome outcome;
-  std::string tail;  // when the bytes change
+  std::string tail = {};  // when the bytes change
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }

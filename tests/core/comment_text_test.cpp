@@ -28,9 +28,10 @@ TEST(ComposeCommentText, AddsTwoLineBreaksAndTheTrailerToTheBoxText) {
       {"  boşluklar kalır  \r\n", "  bo\xFEluklar kal\xFDr  \r\n"},
   };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(c.box);
     const ComposedComment composed = ComposeCommentText(c.box);
-    ASSERT_TRUE(composed.accepted) << c.box;
-    EXPECT_EQ(composed.bytes, c.bytes + "\r\n\r\n" + kTrailer) << c.box;
+    ASSERT_TRUE(composed.accepted);
+    EXPECT_EQ(composed.bytes, c.bytes + "\r\n\r\n" + kTrailer);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "program_values.h"
 #include "recording_window.h"
 #include "scratch_folder.h"
+#include "temp_names.h"
 #include "zip_comment_writer.h"
 #include "zip_fixture.h"
 
@@ -62,15 +63,15 @@ TEST_F(WriterTest, PlacesTheCommentOnlyBehindAnEndRecordWithoutOne) {
   };
   const std::string comment(300, 'c');
   for (const ContentCase& c : kCases) {
+    SCOPED_TRACE(c.name);
     RunCounters = TRunCounters{};
     window.report.clear();
-    ASSERT_EQ(Stamp(c.content, comment), 0) << c.name;
+    ASSERT_EQ(Stamp(c.content, comment), 0);
     const std::string expected = c.receivesComment ? WithComment(c.content, comment) : c.content;
-    EXPECT_EQ(ReadFileBytes(archive), expected) << c.name;
-    EXPECT_EQ(RunCounters.CommentedCount, c.receivesComment ? 1 : 0) << c.name;
+    EXPECT_EQ(ReadFileBytes(archive), expected);
+    EXPECT_EQ(RunCounters.CommentedCount, c.receivesComment ? 1 : 0);
     const std::vector<std::string> failureLine{archive + " - Başarısız !"};
-    EXPECT_EQ(window.report, c.receivesComment ? std::vector<std::string>{} : failureLine)
-        << c.name;
+    EXPECT_EQ(window.report, c.receivesComment ? std::vector<std::string>{} : failureLine);
   }
 }
 
@@ -81,6 +82,7 @@ TEST_F(WriterTest, WritesTheLengthLittleEndianBeforeTheCommentBytes) {
     unsigned char low, high;
   } kCases[] = {{300, 0x2C, 0x01}, {255, 0xFF, 0x00}, {1, 0x01, 0x00}, {65535, 0xFF, 0xFF}};
   for (const auto& c : kCases) {
+    SCOPED_TRACE("comment of " + std::to_string(c.length) + " bytes");
     const std::string comment(c.length, '\xE7');
     ASSERT_EQ(Stamp(content, comment), 0);
     const std::string after = ReadFileBytes(archive);
@@ -129,13 +131,15 @@ TEST_F(WriterTest, ProcessesPendingMessagesOncePerBlockRead) {
       {"empty file", "", 1},
   };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
     window.processings = 0;
     ASSERT_EQ(Stamp(c.content, "yorum"), 0);
-    EXPECT_EQ(window.processings, c.processings) << c.name;
+    EXPECT_EQ(window.processings, c.processings);
   }
 }
 
 TEST_F(WriterTest, TwoCallsInTheSameMillisecondBothSucceed) {
+  UseTempFolder(tempFolder + platform::PathSeparator(), 12345);
   const std::string content = StoredZip({{"a.txt", "x"}});
   WriteFileBytes(archive, content);
   const std::string second = scratch / "ikinci.zip";
@@ -143,6 +147,19 @@ TEST_F(WriterTest, TwoCallsInTheSameMillisecondBothSucceed) {
   ASSERT_EQ(AddZipComment(archive, "c", window), 0);
   ASSERT_EQ(AddZipComment(second, "c", window), 0);
   EXPECT_EQ(RunCounters.CommentedCount, 2);
+}
+
+TEST_F(WriterTest, ATakenTemporaryNameIsPassedOverAndNeverOpened) {
+  const std::uint32_t seed = 777;
+  const std::string taken = JoinPath(tempFolder, TempNameGenerator(seed).NextName());
+  WriteFileBytes(taken, "başkasının");
+  UseTempFolder(tempFolder + platform::PathSeparator(), seed);
+
+  ASSERT_EQ(Stamp(StoredZip({{"a.txt", "x"}}), "c"), 0);
+
+  EXPECT_EQ(RunCounters.CommentedCount, 1);
+  EXPECT_EQ(ReadFileBytes(taken), "başkasının");
+  EXPECT_EQ(platform::RemoveFile(taken), platform::kErrorSuccess);
 }
 
 TEST_F(WriterTest, TheTemporaryCopyLivesInTheTempFolderOnlyDuringTheCopy) {

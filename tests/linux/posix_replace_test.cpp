@@ -84,6 +84,8 @@ TEST_F(ReplaceTest, TheCopyKeepsTheArchivesModeOwnerAndGroup) {
     gid_t group;
   } kCases[] = {{0644, 0, 0}, {0444, 0, 0}, {0751, 65534, 65534}, {02640, 65534, 0}};
   for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << std::oct << c.mode << std::dec << ", owner "
+                                      << c.owner << ", group " << c.group);
     if ((c.owner != ::geteuid() || c.group != ::getegid()) && ::geteuid() != 0) continue;
     WriteFileBytes(archive, fresh);
     ASSERT_EQ(::chown(archive.c_str(), c.owner, c.group), 0);

@@ -40,7 +40,7 @@ def forecast(first_ms, count, draws):
     output = subprocess.run(
         [FORECAST, str(first_ms), str(count), str(draws)], check=True, capture_output=True
     ).stdout
-    return [[n + b"-VEXA.temp" for n in line.split()] for line in output.splitlines()]
+    return [line.split() for line in output.splitlines()]
 
 
 class CreatedNames:
@@ -220,8 +220,7 @@ def in_listing_order(folder, comment):
 class HostileFolderBesideTheArchive(unittest.TestCase):
     """With the temporary folder on another file system, the copy is first
     written into the archive's folder under a name made of the program's
-    process id and a number: "<archive>.<pid>-<n>-VEXA.temp", or
-    ".<pid>-<n>-VEXA.temp"; both forms are taken here."""
+    process id and a number: ".<pid>-<n>-VEXA.temp"; those names are taken here."""
 
     def setUp(self):
         if not reltools.can_mount():
@@ -242,8 +241,8 @@ class HostileFolderBesideTheArchive(unittest.TestCase):
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                 env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
             )
-            for form in (self.archive + b".%d-%d-VEXA.temp", self.tree + b"/.%d-%d-VEXA.temp"):
-                self.hostility.occupy([form % (process.pid, n) for n in range(count)])
+            form = self.tree + b"/.%d-%d-VEXA.temp"
+            self.hostility.occupy([form % (process.pid, n) for n in range(count)])
             stdout, stderr = process.communicate(b"\n", timeout=120)
             run = reltools.Run(subprocess.CompletedProcess([], process.returncode, stdout, stderr))
             self.assertEqual(reltools.temp_files(temp), [])

@@ -277,16 +277,9 @@ SKIPPED_WHOLE = 77  # CTest's SKIP_RETURN_CODE for a file whose every case was s
 
 def main():
     """unittest.main, with exit status 77 when every case was skipped (for
-    want of root), so that CTest shows the file as skipped, not passed.
-
-    With ZELVORA_EXPECT_FAULT=1 the cases show a known fault: the exit
-    status is 0 only when every case that ran failed an assertion, and 1
-    when one passed (the fault is fixed: take the mark away) or could not
-    run at all."""
+    want of root), so that CTest shows the file as skipped, not passed."""
     result = unittest.main(exit=False).result
     ran = result.testsRun - len(result.skipped)
     if result.testsRun and ran == 0:
         sys.exit(SKIPPED_WHOLE)
-    if os.environ.get("ZELVORA_EXPECT_FAULT") == "1":
-        sys.exit(0 if len(result.failures) == ran and not result.errors else 1)
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,15 +1,13 @@
 // Prints the temporary file names that the writer draws for each millisecond
 // of a span, so that a test can occupy them before the run: the writer seeds
-// std::minstd_rand with the milliseconds since midnight (UTC) and draws from
-// 0 to 999998.
+// its generator with the milliseconds since midnight (UTC).
 //
 // Usage: temp_name_forecast FIRST_MS COUNT DRAWS
 // prints COUNT lines, one per millisecond from FIRST_MS: DRAWS names.
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
-#include "temp_file_name.h"
+#include "temp_names.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -21,11 +19,8 @@ int main(int argc, char** argv) {
   const long draws = std::atol(argv[3]);
   constexpr long kMillisecondsPerDay = 24L * 60 * 60 * 1000;
   for (long i = 0; i < count; ++i) {
-    std::minstd_rand generator(static_cast<std::uint32_t>((first + i) % kMillisecondsPerDay));
-    std::uniform_int_distribution<std::int32_t> numbers(0, 999998);
-    for (long d = 0; d < draws; ++d) {
-      std::printf(d == 0 ? "%s" : " %s", RandomHexName(numbers(generator)).c_str());
-    }
+    TempNameGenerator names(static_cast<std::uint32_t>((first + i) % kMillisecondsPerDay));
+    for (long d = 0; d < draws; ++d) std::printf(d == 0 ? "%s" : " %s", names.NextName().c_str());
     std::printf("\n");
   }
   return 0;

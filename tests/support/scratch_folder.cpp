@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "file_system.h"
+#include "temp_names.h"
 
 namespace fs = std::filesystem;
 
@@ -18,11 +19,6 @@ std::string UniqueName() {
   static std::atomic<unsigned> counter{0};
   std::random_device seed;
   return "zelvora-test-" + std::to_string(seed()) + "-" + std::to_string(++counter);
-}
-
-bool EndsWith(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() &&
-         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 }  // namespace
@@ -86,13 +82,8 @@ bool PathExists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ignored));
 }
 
-void UseTempFolder(const std::string& folder) {
-#ifdef _WIN32
-  _putenv_s("TMP", folder.c_str());
-  _putenv_s("TEMP", folder.c_str());
-#else
-  setenv("TMPDIR", folder.c_str(), 1);
-#endif
+void UseTempFolder(const std::string& folder, std::optional<std::uint32_t> seed) {
+  ChooseTempPlace(folder, seed);
 }
 
 std::vector<std::string> TempFilesIn(const std::string& folder) {
@@ -100,7 +91,7 @@ std::vector<std::string> TempFilesIn(const std::string& folder) {
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(folder, ignored)) {
     const std::string name = entry.path().filename().string();
-    if (EndsWith(name, "-VEXA.temp")) names.push_back(name);
+    if (IsTempName(name)) names.push_back(name);
   }
   return names;
 }

@@ -1,6 +1,8 @@
 // Scratch folders and whole-file helpers for tests.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,10 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 void MakeFolders(const std::string& path);
 bool PathExists(const std::string& path);
 
-// Points the system's temporary folder ($TMPDIR, or TMP on Windows) at
-// `folder` (with its closing separator), so that a test sees only its own
-// temporary files.
-void UseTempFolder(const std::string& folder);
+// Makes the writer put its copies into `folder` (with its closing separator)
+// instead of the system's temporary folder, so that a test sees only its own
+// temporary files; with `seed`, the names are drawn from that seed instead of
+// the clock. The environment stays as it is.
+void UseTempFolder(const std::string& folder, std::optional<std::uint32_t> seed = std::nullopt);
 // Names in a folder that have the writer's temporary-file pattern.
 std::vector<std::string> TempFilesIn(const std::string& folder);

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "scratch_folder.h"
+#include "text_encoding.h"
 #include "windows_test_support.h"
 #include "zip_fixture.h"
 
@@ -35,7 +36,7 @@ TEST(ConsoleText, Utf8BecomesWindows1254OrNamesWhatCannot) {
   };
   for (const auto& c : kCases) {
     std::string native = "old", missing = "old";
-    EXPECT_EQ(console::Utf8ToNative(c.utf8, native, missing), c.ok) << c.utf8;
+    EXPECT_EQ(Utf8ToNative(c.utf8, native, missing), c.ok) << c.utf8;
     EXPECT_EQ(native, c.native) << c.utf8;
     EXPECT_EQ(missing, c.missing) << c.utf8;
   }
@@ -44,17 +45,17 @@ TEST(ConsoleText, Utf8BecomesWindows1254OrNamesWhatCannot) {
 TEST(ConsoleText, EveryWindows1254CharacterMakesTheRoundTrip) {
   for (int byte = 1; byte < 256; ++byte) {
     const std::string native(1, static_cast<char>(byte));
-    const std::string utf8 = console::NativeToUtf8(native);
+    const std::string utf8 = NativeToUtf8(native);
     std::string back, missing;
     // The few bytes without a character of their own map to the C1 control
     // of the same number, where the system maps them at all.
     const bool undefined = utf8.empty() || (byte >= 0x80 && byte <= 0x9F && utf8.size() == 2 &&
                                             static_cast<unsigned char>(utf8[1]) == byte);
     if (undefined) continue;
-    EXPECT_TRUE(console::Utf8ToNative(utf8, back, missing)) << byte;
+    EXPECT_TRUE(Utf8ToNative(utf8, back, missing)) << byte;
     EXPECT_EQ(back, native) << byte;
   }
-  EXPECT_EQ(console::NativeToUtf8("\xDE\xFE\xD0\xF0\xDD\xFD"), u8"ŞşĞğİı");
+  EXPECT_EQ(NativeToUtf8("\xDE\xFE\xD0\xF0\xDD\xFD"), u8"ŞşĞğİı");
 }
 
 TEST(ConsoleStop, CtrlCAndCtrlBreakBecomeStopRequests) {

@@ -6,13 +6,14 @@
 
 #include "file_system.h"
 #include "scratch_folder.h"
-#include "temp_file_name.h"
+#include "temp_names.h"
 #include "windows_test_support.h"
 
 namespace {
 
-using platform::FileHandle;
+using platform::OpenedArchive;
 using platform::SavedAttributes;
+using platform::TempCopy;
 
 constexpr DWORD kReadOnly = FILE_ATTRIBUTE_READONLY;
 constexpr DWORD kHidden = FILE_ATTRIBUTE_HIDDEN;
@@ -46,11 +47,10 @@ TEST_F(FileLayerTest, OpenArchiveGivesTheNumbersWindowsGives) {
       {scratch / "klasor.zip", platform::kErrorAccessDenied},
   };
   for (const auto& c : kCases) {
-    FileHandle archive;
-    SavedAttributes saved;
-    EXPECT_EQ(platform::OpenArchive(c.path, archive, saved), c.code) << c.path;
-    EXPECT_EQ(platform::LastError(), c.code) << c.path;
-    EXPECT_FALSE(archive.IsOpen()) << c.path;
+    SCOPED_TRACE(c.path);
+    OpenedArchive archive;
+    EXPECT_EQ(platform::OpenArchive(c.path, archive), c.code);
+    EXPECT_FALSE(archive.file().IsOpen());
   }
 }
 
@@ -60,24 +60,23 @@ TEST_F(FileLayerTest, AnArchiveHeldWithoutSharingGives32AndKeepsItsAttributes) {
   HeldFile other(path, GENERIC_READ, 0);
   ASSERT_TRUE(other.IsOpen());
 
-  FileHandle archive;
-  SavedAttributes saved;
-  EXPECT_EQ(platform::OpenArchive(path, archive, saved), platform::kErrorSharingViolation);
-  EXPECT_FALSE(archive.IsOpen());
+  OpenedArchive archive;
+  EXPECT_EQ(platform::OpenArchive(path, archive), platform::kErrorSharingViolation);
+  EXPECT_FALSE(archive.file().IsOpen());
   EXPECT_EQ(AttributesOf(path), before);
 }
 
-TEST_F(FileLayerTest, AnOpenArchiveCarriesTheArchiveAttributeAloneUntilRestored) {
+TEST_F(FileLayerTest, AnOpenArchiveCarriesTheArchiveAttributeAloneUntilItGoes) {
   const DWORD before = kReadOnly | kHidden | kSystem | kArchive;
   const std::string path = File("arsiv.zip", "PK", before);
 
-  FileHandle archive;
-  SavedAttributes saved;
-  ASSERT_EQ(platform::OpenArchive(path, archive, saved), platform::kErrorSuccess);
-  EXPECT_EQ(saved.word, before);
-  EXPECT_EQ(AttributesOf(path), kArchive);
-  EXPECT_TRUE(platform::CloseFile(archive));
-  platform::RestoreArchiveAttributes(path, saved);
+  {
+    OpenedArchive archive;
+    ASSERT_EQ(platform::OpenArchive(path, archive), platform::kErrorSuccess);
+    EXPECT_EQ(archive.saved().word, before);
+    EXPECT_EQ(AttributesOf(path), kArchive);
+    EXPECT_EQ(archive.file().Close(), platform::kErrorSuccess);
+  }
   EXPECT_EQ(AttributesOf(path), before);
 }
 
@@ -88,32 +87,35 @@ TEST_F(FileLayerTest, AFolderLinkNamedLikeAnArchiveIsRefusedUntouched) {
   if (!made.Made()) GTEST_SKIP() << "no folder link can be made here";
   const DWORD before = AttributesOf(link);
 
-  FileHandle archive;
-  SavedAttributes saved;
-  EXPECT_EQ(platform::OpenArchive(link, archive, saved), platform::kErrorCantResolveFilename);
-  EXPECT_FALSE(archive.IsOpen());
+  OpenedArchive archive;
+  EXPECT_EQ(platform::OpenArchive(link, archive), platform::kErrorCantResolveFilename);
+  EXPECT_FALSE(archive.file().IsOpen());
   EXPECT_EQ(AttributesOf(link), before);
   EXPECT_EQ(platform::ClassifyPath(link), platform::PathKind::Link);
 }
 
-TEST_F(FileLayerTest, CreateNewFileNeverReplacesWhatExists) {
+TEST_F(FileLayerTest, ATempCopyNeverReplacesWhatExistsAndGoesUnlessCommitted) {
   const std::string file = File("var.temp", "eski");
   MakeFolders(scratch / "klasor.temp");
   for (const std::string& path : {file, scratch / "klasor.temp"}) {
-    FileHandle created;
-    EXPECT_EQ(platform::CreateNewFile(path, created), platform::kErrorFileExists) << path;
-    EXPECT_FALSE(created.IsOpen()) << path;
+    SCOPED_TRACE(path);
+    TempCopy created;
+    EXPECT_EQ(platform::CreateTempCopy(path, created), platform::kErrorFileExists);
+    EXPECT_FALSE(created.file().IsOpen());
   }
   EXPECT_EQ(ReadFileBytes(file), "eski");
 
-  FileHandle created;
-  ASSERT_EQ(platform::CreateNewFile(scratch / "yeni.temp", created), platform::kErrorSuccess);
-  std::uint32_t written = 0;
-  EXPECT_TRUE(
-      platform::WriteBlock(created, reinterpret_cast<const unsigned char*>("abc"), 3, written));
-  EXPECT_EQ(written, 3u);
-  EXPECT_TRUE(platform::CloseFile(created));
-  EXPECT_EQ(ReadFileBytes(scratch / "yeni.temp"), "abc");
+  {
+    TempCopy created;
+    ASSERT_EQ(platform::CreateTempCopy(scratch / "yeni.temp", created), platform::kErrorSuccess);
+    std::uint32_t written = 0;
+    EXPECT_EQ(platform::WriteBlock(created.file(), reinterpret_cast<const unsigned char*>("abc"), 3,
+                                   written),
+              platform::kErrorSuccess);
+    EXPECT_EQ(written, 3u);
+    EXPECT_TRUE(PathExists(scratch / "yeni.temp"));
+  }
+  EXPECT_FALSE(PathExists(scratch / "yeni.temp"));
 }
 
 TEST_F(FileLayerTest, TheTempFolderIsWhatTheSystemReportsWithItsClosingBackslash) {
@@ -128,9 +130,10 @@ TEST_F(FileLayerTest, TheTempFolderIsWhatTheSystemReportsWithItsClosingBackslash
     TempFolderOverride tmp(c.tmp);
     char reported[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof reported, reported);
-    EXPECT_EQ(platform::TempFolder(), std::string(reported, length)) << c.tmp;
-    EXPECT_EQ(platform::TempFolder(), c.folder) << c.tmp;
-    EXPECT_EQ(GetTempFolder(), c.folder) << c.tmp;
+    SCOPED_TRACE(c.tmp);
+    EXPECT_EQ(platform::TempFolder(), std::string(reported, length));
+    EXPECT_EQ(platform::TempFolder(), c.folder);
+    EXPECT_EQ(GetTempFolder(), c.folder);
   }
 }
 
@@ -149,13 +152,13 @@ TEST_F(FileLayerTest, SizesOf4GiBAndMoreKeepTheirHighPart) {
     ASSERT_TRUE(SetEndOfFile(file));
     CloseHandle(file);
   }
-  FileHandle archive;
-  SavedAttributes saved;
-  ASSERT_EQ(platform::OpenArchive(path, archive, saved), platform::kErrorSuccess);
-  std::uint64_t reported = 0;
-  EXPECT_TRUE(platform::FileSize(archive, reported));
-  EXPECT_EQ(reported, size);
-  platform::CloseFile(archive);
+  {
+    OpenedArchive archive;
+    ASSERT_EQ(platform::OpenArchive(path, archive), platform::kErrorSuccess);
+    std::uint64_t reported = 0;
+    EXPECT_EQ(platform::FileSize(archive.file(), reported), platform::kErrorSuccess);
+    EXPECT_EQ(reported, size);
+  }
   platform::RemoveFile(path);
 }
 
@@ -165,18 +168,19 @@ TEST_F(FileLayerTest, AFolderPathWithoutBackslashIsItsOwnSingleEntry) {
   File("Arsiv.zip", "PK");
   platform::Listing listing;
   platform::ListingEntry entry;
-  ASSERT_TRUE(platform::OpenListing(scratch / "Arsiv", false, listing, entry));
+  ASSERT_EQ(platform::OpenListing(scratch / "Arsiv", false, listing, entry),
+            platform::kErrorSuccess);
   EXPECT_EQ(entry.name, "Arsiv");
   EXPECT_TRUE(entry.attributes & platform::kAttributeDirectory);
-  EXPECT_FALSE(platform::NextEntry(listing, entry));
-  platform::CloseListing(listing);
+  EXPECT_EQ(platform::NextEntry(listing, entry), platform::kErrorNoMoreFiles);
+  listing.Close();
   EXPECT_FALSE(listing.IsOpen());
 }
 
 TEST_F(FileLayerTest, ADriveRootIsListedThroughStarDotStarWithoutDotEntries) {
   platform::Listing listing;
   platform::ListingEntry entry;
-  ASSERT_TRUE(platform::OpenListing("C:\\", true, listing, entry));
+  ASSERT_EQ(platform::OpenListing("C:\\", true, listing, entry), platform::kErrorSuccess);
   bool sawWindows = false;
   do {
     EXPECT_NE(entry.name, ".");
@@ -185,8 +189,7 @@ TEST_F(FileLayerTest, ADriveRootIsListedThroughStarDotStarWithoutDotEntries) {
       sawWindows = true;
       EXPECT_TRUE(entry.attributes & platform::kAttributeDirectory);
     }
-  } while (platform::NextEntry(listing, entry));
-  platform::CloseListing(listing);
+  } while (platform::NextEntry(listing, entry) == platform::kErrorSuccess);
   EXPECT_TRUE(sawWindows);
 }
 
@@ -197,11 +200,11 @@ TEST_F(FileLayerTest, ListingsReportTheAttributeBitsAsTheyAre) {
 
   platform::Listing listing;
   platform::ListingEntry entry;
-  ASSERT_TRUE(platform::OpenListing(scratch.path() + "\\", true, listing, entry));
+  ASSERT_EQ(platform::OpenListing(scratch.path() + "\\", true, listing, entry),
+            platform::kErrorSuccess);
   std::map<std::string, std::uint32_t> seen;
   do seen[entry.name] = entry.attributes;
-  while (platform::NextEntry(listing, entry));
-  platform::CloseListing(listing);
+  while (platform::NextEntry(listing, entry) == platform::kErrorSuccess);
 
   EXPECT_EQ(seen.count("."), 1u);
   EXPECT_EQ(seen.count(".."), 1u);
@@ -213,66 +216,80 @@ TEST_F(FileLayerTest, NothingToListGivesNoListing) {
   for (const std::string& path : {std::string(), scratch / "yok", scratch / "yok\\"}) {
     platform::Listing listing;
     platform::ListingEntry entry;
-    EXPECT_FALSE(platform::OpenListing(path, !path.empty() && path.back() == '\\', listing, entry))
-        << path;
-    EXPECT_FALSE(listing.IsOpen()) << path;
+    SCOPED_TRACE(path);
+    EXPECT_NE(platform::OpenListing(path, !path.empty() && path.back() == '\\', listing, entry),
+              platform::kErrorSuccess);
+    EXPECT_FALSE(listing.IsOpen());
   }
 }
 
-// Writes `bytes` into a new temporary file and closes nothing.
-FileHandle TempCopy(const std::string& path, const std::string& bytes) {
-  FileHandle temp;
-  EXPECT_EQ(platform::CreateNewFile(path, temp), platform::kErrorSuccess);
+// A temporary copy under `path` that holds `bytes`.
+void FillTempCopy(const std::string& path, const std::string& bytes, TempCopy& temp) {
+  ASSERT_EQ(platform::CreateTempCopy(path, temp), platform::kErrorSuccess);
   std::uint32_t written = 0;
-  platform::WriteBlock(temp, reinterpret_cast<const unsigned char*>(bytes.data()),
+  platform::WriteBlock(temp.file(), reinterpret_cast<const unsigned char*>(bytes.data()),
                        static_cast<std::uint32_t>(bytes.size()), written);
-  return temp;
 }
 
 // What the writer saves of an archive when it opens it for the copy.
 SavedAttributes AsOpened(const std::string& archive) {
-  FileHandle handle;
-  SavedAttributes saved;
-  EXPECT_EQ(platform::OpenArchive(archive, handle, saved), platform::kErrorSuccess);
-  platform::CloseFile(handle);
-  return saved;
+  OpenedArchive opened;
+  EXPECT_EQ(platform::OpenArchive(archive, opened), platform::kErrorSuccess);
+  return opened.saved();
 }
 
 TEST_F(FileLayerTest, TheCopyTakesTheArchivesPlaceWithTheSavedAttributes) {
   const DWORD before = kReadOnly | kHidden | kArchive;
   const std::string archive = File("arsiv.zip", "eski", before);
-  SavedAttributes saved = AsOpened(archive);  // also leaves the archive attribute alone
+  SavedAttributes saved = AsOpened(archive);
   const std::string tempPath = scratch / "0001-VEXA.temp";
-  FileHandle temp = TempCopy(tempPath, "yeni");
+  TempCopy temp;
+  FillTempCopy(tempPath, "yeni", temp);
 
-  bool consumed = false;
-  EXPECT_EQ(platform::PutCopyInPlace(temp, tempPath, archive, saved, consumed),
-            platform::kErrorSuccess);
-  EXPECT_TRUE(consumed);
-  EXPECT_FALSE(temp.IsOpen());
+  EXPECT_EQ(platform::CommitCopy(temp, archive, saved), platform::kErrorSuccess);
+  EXPECT_TRUE(temp.committed());
+  EXPECT_FALSE(temp.file().IsOpen());
   EXPECT_EQ(ReadFileBytes(archive), "yeni");
   EXPECT_EQ(AttributesOf(archive), before);
   EXPECT_FALSE(PathExists(tempPath));
 }
 
-TEST_F(FileLayerTest, ACopyOnAnotherVolumeGoesBesideTheArchiveFirst) {
+TEST_F(FileLayerTest, ACopyOnAnotherVolumeIsLeftForTheCopyBesideTheArchive) {
   const OtherVolumeFolder other;
   const std::string& otherVolume = other.path();
   if (otherVolume.empty()) GTEST_SKIP() << "ZELVORA_TEST_OTHER_VOLUME names no folder";
   const std::string archive = File("arsiv.zip", "eski");
   SavedAttributes saved = AsOpened(archive);
-  saved.word = kHidden | kArchive;
   const std::string tempPath = otherVolume + "0002-VEXA.temp";
-  FileHandle temp = TempCopy(tempPath, "yeni");
+  {
+    TempCopy temp;
+    FillTempCopy(tempPath, "yeni", temp);
 
-  bool consumed = true;
-  EXPECT_EQ(platform::PutCopyInPlace(temp, tempPath, archive, saved, consumed),
-            platform::kErrorSuccess);
-  EXPECT_FALSE(consumed);
+    EXPECT_EQ(platform::CommitCopy(temp, archive, saved), platform::kErrorNotSameDevice);
+    EXPECT_FALSE(temp.committed());
+    unsigned char bytes[8];
+    std::uint32_t got = 0;
+    EXPECT_EQ(platform::ReadBlock(temp.file(), bytes, sizeof bytes, got), platform::kErrorSuccess);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), got), "yeni");
+    EXPECT_EQ(ReadFileBytes(archive), "eski");
+  }
+  EXPECT_FALSE(PathExists(tempPath));
+}
+
+TEST_F(FileLayerTest, ACopyBesideTheArchiveTakesItsPlaceWithTheSavedAttributes) {
+  const std::string archive = File("arsiv.zip", "eski");
+  SavedAttributes saved = AsOpened(archive);
+  saved.word = kHidden | kArchive;
+  TempCopy beside;
+  ASSERT_EQ(platform::CreateCopyBeside(archive, beside), platform::kErrorSuccess);
+  EXPECT_EQ(LeftoverTempFiles().size(), 1u);
+  std::uint32_t written = 0;
+  platform::WriteBlock(beside.file(), reinterpret_cast<const unsigned char*>("yeni"), 4, written);
+
+  EXPECT_EQ(platform::CommitCopy(beside, archive, saved), platform::kErrorSuccess);
   EXPECT_EQ(ReadFileBytes(archive), "yeni");
   EXPECT_EQ(AttributesOf(archive), saved.word);
   EXPECT_TRUE(LeftoverTempFiles().empty());
-  EXPECT_TRUE(platform::RemoveFile(tempPath));
 }
 
 TEST_F(FileLayerTest, AReplaceThatFailsLeavesTheArchiveAsItWas) {
@@ -280,19 +297,17 @@ TEST_F(FileLayerTest, AReplaceThatFailsLeavesTheArchiveAsItWas) {
   SavedAttributes saved;
   saved.word = kArchive;
   const std::string tempPath = scratch / "0003-VEXA.temp";
-  FileHandle temp = TempCopy(tempPath, "yeni");
-  HeldFile reader(archive, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
-  ASSERT_TRUE(reader.IsOpen());
+  {
+    TempCopy temp;
+    FillTempCopy(tempPath, "yeni", temp);
+    HeldFile reader(archive, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(reader.IsOpen());
 
-  bool consumed = true;
-  const platform::ErrorCode code =
-      platform::PutCopyInPlace(temp, tempPath, archive, saved, consumed);
-  EXPECT_NE(code, platform::kErrorSuccess);
-  EXPECT_EQ(platform::LastError(), code);
-  EXPECT_FALSE(consumed);
-  EXPECT_FALSE(temp.IsOpen());
-  EXPECT_EQ(ReadFileBytes(archive), "eski");
-  EXPECT_TRUE(platform::RemoveFile(tempPath));
+    EXPECT_NE(platform::CommitCopy(temp, archive, saved), platform::kErrorSuccess);
+    EXPECT_FALSE(temp.committed());
+    EXPECT_EQ(ReadFileBytes(archive), "eski");
+  }
+  EXPECT_FALSE(PathExists(tempPath));
 }
 
 TEST(FileLayerPaths, BackslashAndColonEndThePrefix) {

@@ -1,0 +1,53 @@
+// Opening an archive for its copy on POSIX: for reading only, never a link,
+// only a regular file that the user may replace.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "file_layer_native.h"
+#include "file_system_posix.h"
+
+namespace platform {
+namespace {
+
+using posix::ErrnoCode;
+
+bool MayReplace(const std::string& path, const struct stat& info) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  if (errno == EROFS) return false;
+  return info.st_uid == ::geteuid();
+}
+
+SavedAttributes SavedFrom(const struct stat& info) {
+  SavedAttributes saved;
+  saved.word = info.st_mode;
+  saved.owner = info.st_uid;
+  saved.group = info.st_gid;
+  saved.volume = info.st_dev;
+  saved.fileId = info.st_ino;
+  saved.size = static_cast<std::uint64_t>(info.st_size);
+  saved.modified = posix::Nanoseconds(info.st_mtim);
+  saved.statusChanged = posix::Nanoseconds(info.st_ctim);
+  return saved;
+}
+
+}  // namespace
+
+// The archive is never changed while it is open: nothing to give back.
+void native::RestoreArchiveAttributes(const std::string&, const SavedAttributes&) {}
+
+ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
+  // O_NONBLOCK keeps a FIFO named like an archive from blocking the open.
+  File file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsOpen()) return ErrnoCode();
+  struct stat info;
+  if (::fstat(posix::Descriptor(file), &info) != 0) return ErrnoCode();
+  if (!S_ISREG(info.st_mode) || !MayReplace(path, info)) return kErrorAccessDenied;
+  const int fd = posix::Descriptor(file);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  archive.saved_ = SavedFrom(info);
+  archive.file_ = std::move(file);
+  archive.path_ = path;
+  return kErrorSuccess;
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "temp_names.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "file_system.h"
+
+const char* const kTempSuffix = "-VEXA.temp";
+
+namespace {
+
+std::optional<std::string> chosenFolder;
+std::optional<std::uint32_t> chosenSeed;
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+}  // namespace
+
+std::string GetTempFolder() { return platform::TempFolder(); }
+
+std::string RandomHexName(std::int32_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(number));
+  return text;
+}
+
+std::uint32_t ClockSeed() {
+  using namespace std::chrono;
+  const auto sinceEpoch = duration_cast<milliseconds>(system_clock::now().time_since_epoch());
+  return static_cast<std::uint32_t>(sinceEpoch.count() % (24LL * 60 * 60 * 1000));
+}
+
+TempNameGenerator::TempNameGenerator(std::uint32_t seed)
+    : generator_(seed), numbers_(0, kLargestTempNumber) {}
+
+std::string TempNameGenerator::NextName() {
+  return RandomHexName(numbers_(generator_)) + kTempSuffix;
+}
+
+std::string BesideName(std::uint32_t processId, unsigned attempt) {
+  return "." + std::to_string(processId) + "-" + std::to_string(attempt) + kTempSuffix;
+}
+
+bool IsTempName(const std::string& name) { return EndsWith(name, kTempSuffix); }
+
+TempPlace CurrentTempPlace() {
+  TempPlace place;
+  place.folder = chosenFolder ? *chosenFolder : GetTempFolder();
+  place.seed = chosenSeed ? *chosenSeed : ClockSeed();
+  return place;
+}
+
+void ChooseTempPlace(std::string folder, std::optional<std::uint32_t> seed) {
+  chosenFolder = std::move(folder);
+  chosenSeed = seed;
+}
+
+void ForgetChosenTempPlace() {
+  chosenFolder.reset();
+  chosenSeed.reset();
+}
