@@ -8,13 +8,6 @@
 #include "run_modes.h"
 #include "zip_end_record.h"
 
-enum class CommentOutcome {
-  Commented,       // the archive receives the comment
-  Stripped,        // its comment is removed
-  NothingToStrip,  // it has no comment to remove and stays as it is
-  Refused,         // it stays as it is, named in the Report as failed
-};
-
 struct CommentPlan {
   CommentOutcome outcome = CommentOutcome::Refused;
   // When the bytes change: the archive's first `keptLength` bytes stay, and

@@ -37,7 +37,8 @@ ErrorCode ApplyAttributes(int fd, const SavedAttributes& saved) {
 }
 
 ErrorCode Synced(int fd, const SavedAttributes& saved) {
-  const ErrorCode code = ApplyAttributes(fd, saved);
+  ErrorCode code = ApplyAttributes(fd, saved);
+  if (code == kErrorSuccess) code = posix::KeepModifiedTime(fd, saved);
   if (code != kErrorSuccess) return code;
   return ::fsync(fd) == 0 ? kErrorSuccess : ErrnoCode();
 }

@@ -65,6 +65,9 @@ ErrorCode ReadBlock(const File& file, unsigned char* buffer, std::uint32_t wante
                     std::uint32_t& got);
 ErrorCode WriteBlock(const File& file, const unsigned char* data, std::uint32_t count,
                      std::uint32_t& written);
+// Reads at `offset` without moving the position that ReadBlock reads from.
+ErrorCode ReadBlockAt(const File& file, std::uint64_t offset, unsigned char* buffer,
+                      std::uint32_t wanted, std::uint32_t& got);
 
 // What the writer saves of an archive before copying it and gives back to the
 // copy. On Windows `word` is the attribute word; on POSIX it is the mode, and
@@ -81,6 +84,9 @@ struct SavedAttributes {
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   std::int64_t statusChanged = 0;  // POSIX only: no program can set it back
+  // The copy takes `modified` as its own modification time before it takes
+  // the archive's place.
+  bool keepModified = false;
 };
 
 // An archive open for its copy. When it goes it closes its file and, on
@@ -98,6 +104,7 @@ class OpenedArchive {
 
  private:
   friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
+  friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
 
   std::string path_;  // set once the open succeeded
   File file_;
@@ -111,6 +118,12 @@ class OpenedArchive {
 // hidden and system cleared), as the replace needs; a failed open sets the
 // saved word back. POSIX opens it for reading only and never changes it.
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
+
+// Opens an archive as OpenArchive does, with the same refusals, but changes
+// nothing, not even for the time it is open: for a run that only tells what
+// it would do. On Windows a read-only archive is opened for reading alone,
+// and path() stays empty, as there is nothing to give back.
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
 
 // The copy that takes an archive's place, in the replace steps:
 //   create     CreateTempCopy (in the temporary folder) or CreateCopyBeside

@@ -92,6 +92,24 @@ ErrorCode Elsewhere(File& file, const std::string& path) {
   return file.IsOpen() ? kErrorNotSameDevice : LastCode();
 }
 
+// The attribute word of a path that may be opened as an archive: no link, no folder.
+ErrorCode ArchiveAttributes(const std::string& path, DWORD& attributes) {
+  attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastCode();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kErrorCantResolveFilename;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kErrorAccessDenied;
+  return kErrorSuccess;
+}
+
+ErrorCode KeepModifiedTime(const File& file, const SavedAttributes& saved) {
+  if (!saved.keepModified) return kErrorSuccess;
+  const auto time = static_cast<std::uint64_t>(saved.modified);
+  FILETIME lastWrite;
+  lastWrite.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFF);
+  lastWrite.dwHighDateTime = static_cast<DWORD>(time >> 32);
+  return SetFileTime(Handle(file), nullptr, nullptr, &lastWrite) ? kErrorSuccess : LastCode();
+}
+
 void FillEntry(const WIN32_FIND_DATAA& data, ListingEntry& entry) {
   entry.name = data.cFileName;
   entry.attributes = data.dwFileAttributes;
@@ -126,10 +144,9 @@ std::string TempFolder() {
 }
 
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastCode();
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kErrorCantResolveFilename;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kErrorAccessDenied;
+  DWORD attributes = 0;
+  const ErrorCode refusal = ArchiveAttributes(path, attributes);
+  if (refusal != kErrorSuccess) return refusal;
   SavedAttributes saved;
   saved.word = attributes;
 
@@ -155,6 +172,24 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
   return kErrorSuccess;
 }
 
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive) {
+  DWORD attributes = 0;
+  const ErrorCode refusal = ArchiveAttributes(path, attributes);
+  if (refusal != kErrorSuccess) return refusal;
+  SavedAttributes saved;
+  saved.word = attributes;
+  // The copy would clear read-only first; without that, write access is
+  // asked only where the open for the copy would get it.
+  const DWORD access = (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : kReadWrite;
+  File file = FileOf(CreateFileA(path.c_str(), access, kShareReadWrite, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const ErrorCode code = file.IsOpen() ? CheckOrdinaryFile(Handle(file), saved) : LastCode();
+  if (code != kErrorSuccess) return code;
+  archive.file_ = std::move(file);
+  archive.saved_ = saved;
+  return kErrorSuccess;
+}
+
 ErrorCode FileSize(const File& file, std::uint64_t& size) {
   DWORD high = 0;
   SetLastError(NO_ERROR);
@@ -174,6 +209,31 @@ ErrorCode ReadBlock(const File& file, unsigned char* buffer, std::uint32_t wante
     got += n;
   }
   return kErrorSuccess;
+}
+
+// A read at an offset moves the file's position on Windows: it is put back.
+ErrorCode ReadBlockAt(const File& file, std::uint64_t offset, unsigned char* buffer,
+                      std::uint32_t wanted, std::uint32_t& got) {
+  got = 0;
+  LARGE_INTEGER position{};
+  if (!SetFilePointerEx(Handle(file), LARGE_INTEGER{}, &position, FILE_CURRENT)) return LastCode();
+  ErrorCode code = kErrorSuccess;
+  while (got < wanted) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>((offset + got) & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
+    DWORD n = 0;
+    if (!ReadFile(Handle(file), buffer + got, wanted - got, &n, &at)) {
+      if (GetLastError() != ERROR_HANDLE_EOF) code = LastCode();
+      break;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  if (!SetFilePointerEx(Handle(file), position, nullptr, FILE_BEGIN) && code == kErrorSuccess) {
+    code = LastCode();
+  }
+  return code;
 }
 
 ErrorCode WriteBlock(const File& file, const unsigned char* data, std::uint32_t count,
@@ -214,7 +274,8 @@ ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
 }
 
 ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const SavedAttributes& saved) {
-  ErrorCode code = Flushed(copy.file_);
+  ErrorCode code = KeepModifiedTime(copy.file_, saved);
+  if (code == kErrorSuccess) code = Flushed(copy.file_);
   if (code != kErrorSuccess) return code;
   // A copy that cannot take the archive's rights where it lies (a temporary
   // folder on a volume without them) goes beside the archive like one on

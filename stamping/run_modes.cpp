@@ -19,3 +19,20 @@ std::int32_t FailedZipFileCount(std::int32_t zipFileCount) {
   return zipFileCount - RunCounters.CommentedCount - ModeCounters.StrippedCount -
          ModeCounters.NothingToStripCount;
 }
+
+void CountOutcome(CommentOutcome outcome, const std::string& archivePath, RunWindow& window) {
+  switch (outcome) {
+    case CommentOutcome::Commented:
+      ++RunCounters.CommentedCount;
+      break;
+    case CommentOutcome::Stripped:
+      ++ModeCounters.StrippedCount;
+      break;
+    case CommentOutcome::NothingToStrip:
+      ++ModeCounters.NothingToStripCount;
+      break;
+    case CommentOutcome::Refused:
+      window.AppendReportLine(NotCommentedLine(archivePath));
+      break;
+  }
+}

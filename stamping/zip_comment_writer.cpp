@@ -1,10 +1,11 @@
 #include "zip_comment_writer.h"
 
+#include "comment_plan.h"
 #include "file_system.h"
 #include "io_error.h"
-#include "program_values.h"
-#include "report_lines.h"
+#include "run_modes.h"
 #include "temp_names.h"
+#include "zip_end_record.h"
 
 namespace {
 
@@ -32,21 +33,44 @@ ErrorCode CreateInTempFolder(platform::TempCopy& copy) {
 // A copy that cannot take the archive's place from the temporary folder is
 // copied once more, into a file beside the archive, which then takes it.
 ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::OpenedArchive& archive,
-                                  RunWindow& window) {
+                                  const platform::SavedAttributes& saved, RunWindow& window) {
   platform::TempCopy beside;
   BlockCopy copy;
   ErrorCode code = platform::FileSize(temp.file(), copy.size);
   if (code == kErrorSuccess) code = platform::CreateCopyBeside(archive.path(), beside);
   if (code == kErrorSuccess) code = CopyBlocks(temp.file(), beside.file(), copy, window);
-  if (code == kErrorSuccess) code = platform::CommitCopy(beside, archive.path(), archive.saved());
+  if (code == kErrorSuccess) code = platform::CommitCopy(beside, archive.path(), saved);
   return code;
 }
 
+// The copy gets the archive's attributes and, with --keep-date, its
+// modification time.
 ErrorCode Commit(platform::TempCopy& temp, const platform::OpenedArchive& archive,
                  RunWindow& window) {
-  const ErrorCode code = platform::CommitCopy(temp, archive.path(), archive.saved());
+  platform::SavedAttributes saved = archive.saved();
+  saved.keepModified = RunModes.keepDate;
+  const ErrorCode code = platform::CommitCopy(temp, archive.path(), saved);
   if (code != platform::kErrorNotSameDevice) return code;
-  return CommitThroughCopyBeside(temp, archive, window);
+  return CommitThroughCopyBeside(temp, archive, saved, window);
+}
+
+// What becomes of the archive, decided from its end record before anything
+// is copied.
+CommentPlan PlanFor(platform::File& archive, std::uint64_t size, const std::string& comment,
+                    const std::string& archivePath) {
+  const ZipEndRecord record =
+      LocateZipEndRecord(size, [&](std::uint64_t offset, std::uint32_t count, unsigned char* into) {
+        std::uint32_t got = 0;
+        const ErrorCode code = platform::ReadBlockAt(archive, offset, into, count, got);
+        if (code != kErrorSuccess) Fail(code, archivePath);
+        return got == count;
+      });
+  return PlanComment(record, RunModes.comment, comment);
+}
+
+ErrorCode Open(const std::string& archivePath, platform::OpenedArchive& archive) {
+  if (RunModes.dryRun) return platform::OpenArchiveToInspect(archivePath, archive);
+  return platform::OpenArchive(archivePath, archive);
 }
 
 }  // namespace
@@ -54,13 +78,23 @@ ErrorCode Commit(platform::TempCopy& temp, const platform::OpenedArchive& archiv
 std::int32_t AddZipComment(const std::string& archivePath, const std::string& comment,
                            RunWindow& window) {
   platform::OpenedArchive archive;
-  const ErrorCode openCode = platform::OpenArchive(archivePath, archive);
+  const ErrorCode openCode = Open(archivePath, archive);
   if (openCode != kErrorSuccess) return openCode;
 
   BlockCopy copy;
-  copy.comment = &comment;
+  copy.toEndOfFile = true;
   ErrorCode code = platform::FileSize(archive.file(), copy.size);
   if (code != kErrorSuccess) Fail(code, archivePath);
+  const CommentPlan plan = PlanFor(archive.file(), copy.size, comment, archivePath);
+  if (RunModes.dryRun) {
+    window.ProcessPendingMessages();
+    CountOutcome(plan.outcome, archivePath, window);
+    return 0;
+  }
+  if (plan.ChangesBytes()) {
+    copy.ending = &plan.tail;
+    copy.keptLength = plan.keptLength;
+  }
   platform::TempCopy temp;
   const ErrorCode createCode = CreateInTempFolder(temp);
   if (createCode != kErrorSuccess) return createCode;
@@ -72,10 +106,7 @@ std::int32_t AddZipComment(const std::string& archivePath, const std::string& co
   const ErrorCode replaceCode = Commit(temp, archive, window);
   if (replaceCode != kErrorSuccess) return replaceCode;
 
-  if (copy.placed) {
-    ++RunCounters.CommentedCount;
-  } else {
-    window.AppendReportLine(NotCommentedLine(archivePath));
-  }
+  const bool asPlanned = copy.placed || !plan.ChangesBytes();
+  CountOutcome(asPlanned ? plan.outcome : CommentOutcome::Refused, archivePath, window);
   return 0;
 }
