@@ -92,12 +92,14 @@ ErrorCode Elsewhere(File& file, const std::string& path) {
   return file.IsOpen() ? kErrorNotSameDevice : LastCode();
 }
 
-// The attribute word of a path that may be opened as an archive: no link, no folder.
-ErrorCode ArchiveAttributes(const std::string& path, DWORD& attributes) {
-  attributes = GetFileAttributesA(path.c_str());
+// Saves the attribute word of a path that may be opened as an archive: no
+// link, no folder.
+ErrorCode SaveArchiveAttributes(const std::string& path, SavedAttributes& saved) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastCode();
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kErrorCantResolveFilename;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kErrorAccessDenied;
+  saved.word = attributes;
   return kErrorSuccess;
 }
 
@@ -144,11 +146,9 @@ std::string TempFolder() {
 }
 
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
-  DWORD attributes = 0;
-  const ErrorCode refusal = ArchiveAttributes(path, attributes);
-  if (refusal != kErrorSuccess) return refusal;
   SavedAttributes saved;
-  saved.word = attributes;
+  const ErrorCode refusal = SaveArchiveAttributes(path, saved);
+  if (refusal != kErrorSuccess) return refusal;
 
   // Read-only, hidden and system are cleared for the time of the copy, so
   // that nothing keeps the copy from taking the archive's place.
@@ -163,7 +163,7 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
   const ErrorCode code = file.IsOpen() ? CheckOrdinaryFile(Handle(file), saved) : LastCode();
   if (code != kErrorSuccess) {
     file.Close();
-    SetFileAttributesA(path.c_str(), attributes);
+    SetFileAttributesA(path.c_str(), saved.word);
     return code;
   }
   archive.file_ = std::move(file);
@@ -173,14 +173,12 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
 }
 
 ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive) {
-  DWORD attributes = 0;
-  const ErrorCode refusal = ArchiveAttributes(path, attributes);
-  if (refusal != kErrorSuccess) return refusal;
   SavedAttributes saved;
-  saved.word = attributes;
+  const ErrorCode refusal = SaveArchiveAttributes(path, saved);
+  if (refusal != kErrorSuccess) return refusal;
   // The copy would clear read-only first; without that, write access is
   // asked only where the open for the copy would get it.
-  const DWORD access = (attributes & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : kReadWrite;
+  const DWORD access = (saved.word & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : kReadWrite;
   File file = FileOf(CreateFileA(path.c_str(), access, kShareReadWrite, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   const ErrorCode code = file.IsOpen() ? CheckOrdinaryFile(Handle(file), saved) : LastCode();

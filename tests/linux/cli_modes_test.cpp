@@ -119,9 +119,10 @@ class ModesTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return scratch / ("Arsiv/" + name); }
 
-  CommandResult Run(const std::string& options) {
-    return RunCommand("TMPDIR=" + ShellQuote(scratch / "tmp/") + " " + ShellQuote(ZELVORA_CLI) +
-                      " " + options + " " + ShellQuote(scratch / "Arsiv/"));
+  CommandResult Run(const std::string& options, const std::string& temp = "") {
+    const std::string tempFolder = temp.empty() ? scratch / "tmp/" : temp;
+    return RunCommand("TMPDIR=" + ShellQuote(tempFolder) + " " + ShellQuote(ZELVORA_CLI) + " " +
+                      options + " " + ShellQuote(scratch / "Arsiv/"));
   }
 
   // The archive is whole for three readers and carries `comment`.
@@ -221,8 +222,19 @@ TEST_F(ModesTest, KeepDateGivesTheNewArchiveTheOldModificationTime) {
   std::map<std::string, FileState> old;
   for (const std::string& name : Archives()) old[name] = StateOf(Path(name));
 
-  for (const char* options : {"--replace --keep-date --comment x", "--strip --keep-date"}) {
-    const CommandResult run = Run(options);
+  // The second run copies beside the archives, where a file system in
+  // memory lets its temporary folder lie elsewhere.
+  std::string elsewhere = "/dev/shm/zelvora-modes-XXXXXX";
+  struct stat shm {
+  }, here{};
+  const bool other = ::mkdtemp(elsewhere.data()) != nullptr &&
+                     ::stat(elsewhere.c_str(), &shm) == 0 &&
+                     ::stat(scratch.path().c_str(), &here) == 0 && shm.st_dev != here.st_dev;
+  const std::string secondTemp = other ? elsewhere + "/" : "";
+  for (const auto& [options, temp] :
+       {std::pair<std::string, std::string>{"--replace --keep-date --comment x", ""},
+        {"--strip --keep-date", secondTemp}}) {
+    const CommandResult run = Run(options, temp);
     EXPECT_LE(run.exitStatus, 1) << options;
     for (const std::string& name : Archives()) {
       const FileState now = StateOf(Path(name));
@@ -231,6 +243,7 @@ TEST_F(ModesTest, KeepDateGivesTheNewArchiveTheOldModificationTime) {
     }
   }
   for (const std::string& name : Archives()) ExpectReadable(name, "");
+  ::rmdir(elsewhere.c_str());
 
   const CommandResult run = Run("--replace --comment x");
   EXPECT_EQ(run.exitStatus, 0);

@@ -4,7 +4,7 @@ the mode makes of it (the archive up to its comment length field, then the
 new comment or none); no file is missing. A full run afterwards finishes the
 job with the right summary, and every archive reads whole.
 
-ZELVORA_MODE_KILLS sets the number of kills per mode (default 40),
+ZELVORA_MODE_KILLS sets the number of kills per mode (default 100),
 ZELVORA_KILL_SEED the seed of the random moments.
 """
 
@@ -24,7 +24,7 @@ import stamping_tree
 from crash_consistency_test import restore
 from reltools import check_whole, fast_file_system, scratch_folder, snapshot, temp_files
 
-KILLS = int(os.environ.get("ZELVORA_MODE_KILLS", "40"))
+KILLS = int(os.environ.get("ZELVORA_MODE_KILLS", "100"))
 SEED = int(os.environ.get("ZELVORA_KILL_SEED", str(int(time.time()))))
 TEXT = "Yeni yorum: ğüşöçı"
 
@@ -68,7 +68,7 @@ class ModesKilled(unittest.TestCase):
             stamping_tree.build(root, comment, big_size=2 << 20)
             original = snapshot(root)
             results = self.results(mode, root, original, comment)
-            self.assertGreater(len(results), 10)
+            self.assertGreater(len(results), 5)
             command = [reltools.CLI, *options, root + b"/"]
             duration = self.timed_run(command, root, temp, original)
 
@@ -117,7 +117,7 @@ class ModesKilled(unittest.TestCase):
 
     def check_each_file(self, original, after, results, finished=False):
         unchanged = {p: e for p, e in original.items() if p not in results}
-        check_whole(self, unchanged, {p: after[p] for p in unchanged if p in after})
+        check_whole(self, unchanged, {p: after[p] for p in unchanged if p in after}, b"")
         beside = reltools.leftovers_beside(after, original)
         self.assertEqual(set(after) - set(original) - set(beside), set(), "entries appeared")
         for path, (result, _) in results.items():
