@@ -65,6 +65,9 @@ ErrorCode ReadBlock(const File& file, unsigned char* buffer, std::uint32_t wante
                     std::uint32_t& got);
 ErrorCode WriteBlock(const File& file, const unsigned char* data, std::uint32_t count,
                      std::uint32_t& written);
+// Reads at `offset` without moving the position that ReadBlock reads from.
+ErrorCode ReadBlockAt(const File& file, std::uint64_t offset, unsigned char* buffer,
+                      std::uint32_t wanted, std::uint32_t& got);
 
 // What the writer saves of an archive before copying it and gives back to the
 // copy. On Windows `word` is the attribute word; on POSIX it is the mode, and
@@ -104,6 +107,7 @@ class OpenedArchive {
 
  private:
   friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
+  friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
 
   std::string path_;  // set once the open succeeded
   File file_;
@@ -119,6 +123,16 @@ class OpenedArchive {
 // hidden and system cleared), as the replace needs; a failed open sets the
 // saved word back. POSIX opens it for reading only and never changes it.
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
+
+// Gives an open copy the modification time (on Windows the last write time)
+// that the archive had when it was opened; called after the copy's last write.
+ErrorCode KeepModifiedTime(const File& copy, const SavedAttributes& saved);
+
+// Opens an archive as OpenArchive does, with the same refusals, but changes
+// nothing, not even for the time it is open: for a run that only tells what
+// it would do. On Windows a read-only archive is opened for reading alone,
+// and path() stays empty, as there is nothing to give back.
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
 
 // The copy that takes an archive's place, in the replace steps:
 //   create     CreateCopyBeside (in the archive's folder; POSIX) or, where the

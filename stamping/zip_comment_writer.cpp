@@ -2,11 +2,12 @@
 
 #include <new>
 
+#include "comment_plan.h"
 #include "file_system.h"
 #include "io_error.h"
-#include "program_values.h"
-#include "report_lines.h"
+#include "run_modes.h"
 #include "temp_names.h"
+#include "zip_end_record.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ ErrorCode CreateCopy(const platform::OpenedArchive& archive, platform::TempCopy&
                                          : CreateInTempFolder(copy);
 }
 
+// With --keep-date the copy takes the archive's modification time, after its
+// last write.
+ErrorCode KeepDate(platform::TempCopy& copy, const platform::OpenedArchive& archive) {
+  if (!RunModes.keepDate) return kErrorSuccess;
+  return platform::KeepModifiedTime(copy.file(), archive.saved());
+}
+
 // A copy that cannot take the archive's place from the temporary folder is
 // copied once more, into a file beside the archive, which then takes it.
 ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::OpenedArchive& archive,
@@ -47,6 +55,7 @@ ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::Open
   ErrorCode code = platform::FileSize(temp.file(), copy.size);
   if (code == kErrorSuccess) code = platform::CreateCopyBeside(archive, beside);
   if (code == kErrorSuccess) code = CopyBlocks(temp.file(), beside.file(), copy, window);
+  if (code == kErrorSuccess) code = KeepDate(beside, archive);
   if (code == kErrorSuccess) code = platform::CommitCopy(beside, archive);
   return code;
 }
@@ -58,16 +67,45 @@ ErrorCode Commit(platform::TempCopy& temp, const platform::OpenedArchive& archiv
   return CommitThroughCopyBeside(temp, archive, window);
 }
 
+// What becomes of the archive, decided from its end record before anything
+// is copied.
+CommentPlan PlanFor(platform::File& archive, std::uint64_t size, const std::string& comment,
+                    const std::string& archivePath) {
+  const ZipEndRecord record =
+      LocateZipEndRecord(size, [&](std::uint64_t offset, std::uint32_t count, unsigned char* into) {
+        std::uint32_t got = 0;
+        const ErrorCode code = platform::ReadBlockAt(archive, offset, into, count, got);
+        if (code != kErrorSuccess) Fail(code, archivePath);
+        return got == count;
+      });
+  return PlanComment(record, RunModes.comment, comment);
+}
+
+ErrorCode Open(const std::string& archivePath, platform::OpenedArchive& archive) {
+  if (RunModes.dryRun) return platform::OpenArchiveToInspect(archivePath, archive);
+  return platform::OpenArchive(archivePath, archive);
+}
+
 std::int32_t StampArchive(const std::string& archivePath, const std::string& comment,
                           RunWindow& window) {
   platform::OpenedArchive archive;
-  const ErrorCode openCode = platform::OpenArchive(archivePath, archive);
+  const ErrorCode openCode = Open(archivePath, archive);
   if (openCode != kErrorSuccess) return openCode;
 
   BlockCopy copy;
-  copy.comment = &comment;
+  copy.toEndOfFile = true;
   ErrorCode code = platform::FileSize(archive.file(), copy.size);
   if (code != kErrorSuccess) Fail(code, archivePath);
+  const CommentPlan plan = PlanFor(archive.file(), copy.size, comment, archivePath);
+  if (RunModes.dryRun) {
+    window.ProcessPendingMessages();
+    CountOutcome(plan.outcome, archivePath, window);
+    return 0;
+  }
+  if (plan.ChangesBytes()) {
+    copy.ending = &plan.tail;
+    copy.keptLength = plan.keptLength;
+  }
   platform::TempCopy temp;
   const ErrorCode createCode = CreateCopy(archive, temp);
   if (createCode != kErrorSuccess) return createCode;
@@ -76,16 +114,15 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
   if (code != kErrorSuccess) Fail(code, archivePath);
   const ErrorCode carryCode = platform::CarryAttributes(archive, temp);
   if (carryCode != kErrorSuccess) return carryCode;
+  const ErrorCode dateCode = KeepDate(temp, archive);
+  if (dateCode != kErrorSuccess) return dateCode;
   code = archive.file().Close();
   if (code != kErrorSuccess) Fail(code, archivePath);
   const ErrorCode replaceCode = Commit(temp, archive, window);
   if (replaceCode != kErrorSuccess) return replaceCode;
 
-  if (copy.placed) {
-    ++RunCounters.CommentedCount;
-  } else {
-    window.AppendReportLine(NotCommentedLine(archivePath));
-  }
+  const bool asPlanned = copy.placed || !plan.ChangesBytes();
+  CountOutcome(asPlanned ? plan.outcome : CommentOutcome::Refused, archivePath, window);
   return 0;
 }
 
