@@ -7,6 +7,10 @@ namespace {
 const option kLongOptions[] = {
     {"comment", required_argument, nullptr, 'c'},
     {"comment-file", required_argument, nullptr, 'f'},
+    {"replace", no_argument, nullptr, 'r'},
+    {"strip", no_argument, nullptr, 's'},
+    {"keep-date", no_argument, nullptr, 'k'},
+    {"dry-run", no_argument, nullptr, 'n'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -29,6 +33,18 @@ void TakeOption(int code, CliOptions& options, int& commentOptions) {
       options.commentFile = optarg;
       ++commentOptions;
       break;
+    case 'r':
+      options.replace = true;
+      break;
+    case 's':
+      options.strip = true;
+      break;
+    case 'k':
+      options.keepDate = true;
+      break;
+    case 'n':
+      options.dryRun = true;
+      break;
     case 'h':
       options.help = true;
       break;
@@ -44,16 +60,25 @@ void TakeOption(int code, CliOptions& options, int& commentOptions) {
 }  // namespace
 
 const char* const kCliUsage =
-    "Kullanım: zelvora-cli [--comment METİN | --comment-file DOSYA] KLASÖR\n";
+    "Kullanım: zelvora-cli [--replace] [--keep-date] [--dry-run]\n"
+    "                      [--comment METİN | --comment-file DOSYA] KLASÖR\n"
+    "          zelvora-cli --strip [--keep-date] [--dry-run] KLASÖR\n";
 
-const char* const kCliHelp =
-    "Kullanım: zelvora-cli [--comment METİN | --comment-file DOSYA] KLASÖR\n"
+const std::string kCliHelp =
+    std::string(kCliUsage) +
     "\n"
     "KLASÖR ve tüm alt klasörlerindeki, adı \"zip\" ile biten ve henüz yorumu olmayan\n"
     "her ZIP arşivine yorumu ekler. Rapor standart çıktıya yazılır.\n"
     "\n"
     "  -c, --comment METİN        yorum metni (UTF-8)\n"
     "  -f, --comment-file DOSYA   yorumu UTF-8 bir dosyadan okur\n"
+    "  -r, --replace              yorumu olan arşivin yorumu da yenisiyle değiştirilir;\n"
+    "                             sonu sıfır baytlarla doldurulmuş arşivde dolgunun\n"
+    "                             yerine yorum yazılır\n"
+    "  -s, --strip                her ZIP arşivinin yorumunu siler (yorum verilmez)\n"
+    "  -k, --keep-date            yeni arşiv eskisinin değiştirilme tarihini korur\n"
+    "  -n, --dry-run              hiçbir şeye dokunmaz; gerçek çalışmanın raporunu\n"
+    "                             ve çıkış durumunu verir\n"
     "  -h, --help                 bu yardımı gösterir\n"
     "  -V, --version              sürümü gösterir\n"
     "\n"
@@ -62,8 +87,15 @@ const char* const kCliHelp =
     "girdidir (adı \".\" ile başlayan klasörler atlanır: \".\" yerine \"./\" yazın).\n"
     "Ctrl+C ya da SIGTERM işlemi durdurur: işlenen arşiv bitirilir, özet yazılır.\n"
     "\n"
-    "Çıkış durumu: 0 her zip dosyasına yorum eklendi, 1 en az bir başarısız dosya,\n"
-    "2 bir G/Ç hatası işlemi bitirdi, 3 kullanıcı durdurdu, 64 hatalı kullanım.\n";
+    "Örnekler:\n"
+    "  zelvora-cli --comment \"Yedek 2024\" Arsiv/\n"
+    "  zelvora-cli --replace --comment-file yorum.txt Arsiv/\n"
+    "  zelvora-cli --strip --keep-date Arsiv/\n"
+    "  zelvora-cli --dry-run --replace --comment \"Yeni yorum\" Arsiv/\n"
+    "\n"
+    "Çıkış durumu: 0 her zip dosyasına yorum eklendi (--strip ile: hiçbirinde yorum\n"
+    "kalmadı), 1 en az bir başarısız dosya, 2 bir G/Ç hatası işlemi bitirdi,\n"
+    "3 kullanıcı durdurdu, 64 hatalı kullanım.\n";
 
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   std::vector<std::string> copies(arguments);
@@ -76,12 +108,16 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   ResetGetopt();
   const int argc = static_cast<int>(copies.size());
   int code;
-  while ((code = getopt_long(argc, argv.data(), "c:f:hV", kLongOptions, nullptr)) != -1) {
+  while ((code = getopt_long(argc, argv.data(), "c:f:rsknhV", kLongOptions, nullptr)) != -1) {
     TakeOption(code, options, commentOptions);
   }
   if (options.help || options.version || !options.error.empty()) return options;
   if (commentOptions > 1) {
     options.error = "--comment ve --comment-file birlikte verilemez";
+  } else if (options.strip && options.replace) {
+    options.error = "--strip ve --replace birlikte verilemez: --strip yorumları siler";
+  } else if (options.strip && commentOptions > 0) {
+    options.error = "--strip yorum yazmaz; --comment ya da --comment-file ile birlikte verilemez";
   } else if (argc - optind != 1) {
     options.error = "tek bir KLASÖR verilmeli";
   } else {

@@ -7,6 +7,10 @@
 struct CliOptions {
   bool help = false;
   bool version = false;
+  bool replace = false;     // an archive's comment gives way to the new one
+  bool strip = false;       // comments are removed, none is written
+  bool keepDate = false;    // the new archive keeps the old one's modification time
+  bool dryRun = false;      // nothing is touched; the Report tells what would happen
   std::string commentText;  // UTF-8, as given
   std::string commentFile;  // UTF-8 path, as given
   std::string folder;       // UTF-8, as given
@@ -17,4 +21,4 @@ struct CliOptions {
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments);
 
 extern const char* const kCliUsage;
-extern const char* const kCliHelp;
+extern const std::string kCliHelp;

@@ -7,6 +7,7 @@
 #include "console.h"
 #include "file_system.h"
 #include "program_values.h"
+#include "run_modes.h"
 #include "text_encoding.h"
 
 namespace {
@@ -88,6 +89,15 @@ bool CheckFolder(const std::string& folder, ConsoleIo& io, int& status) {
   return false;
 }
 
+TRunModes RunModesOf(const CliOptions& options) {
+  TRunModes modes;
+  if (options.replace) modes.comment = CommentMode::Replace;
+  if (options.strip) modes.comment = CommentMode::Strip;
+  modes.keepDate = options.keepDate;
+  modes.dryRun = options.dryRun;
+  return modes;
+}
+
 int ExitStatusOf(const ClickResult& result, ConsoleIo& io) {
   switch (result.outcome) {
     case ClickOutcome::CommentRefused:
@@ -127,6 +137,9 @@ int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
   }
 
   ChosenFolder = folder;
+  RunModes = RunModesOf(options);
   ConsoleRunWindow window(io, commentBox, folder);
-  return ExitStatusOf(Button4Click(window), io);
+  const int runStatus = ExitStatusOf(Button4Click(window), io);
+  RunModes = TRunModes{};
+  return runStatus;
 }

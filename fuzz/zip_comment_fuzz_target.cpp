@@ -2,7 +2,8 @@
 // comment. The file afterwards is the input unchanged, or the input with its
 // last two bytes set to the comment's length followed by the comment, and
 // the latter exactly when the file ends in an end of central directory
-// record without a comment and the comment fits the 16-bit length.
+// record without a comment, that record is the one the end record locator
+// takes for the archive's, and the comment fits the 16-bit length.
 //
 // An input describes a case compactly, so that sizes around the copy's block
 // edges need no large inputs:
@@ -30,6 +31,7 @@
 #include "program_values.h"
 #include "run_window.h"
 #include "zip_comment_writer.h"
+#include "zip_end_record.h"
 
 namespace {
 
@@ -127,8 +129,19 @@ bool EndsInRecordWithoutComment(const std::string& file) {
          file[file.size() - 2] == '\0' && file[file.size() - 1] == '\0';
 }
 
+bool LocatedAtTheEnd(const std::string& file) {
+  const ZipEndRecord record = LocateZipEndRecord(
+      file.size(), [&file](std::uint64_t offset, std::uint32_t count, unsigned char* into) {
+        if (offset > file.size() || count > file.size() - offset) return false;
+        file.copy(reinterpret_cast<char*>(into), count, offset);
+        return true;
+      });
+  return record.found && record.offset + kEndRecord == file.size();
+}
+
 std::string Expected(const Case& c, bool& stamped) {
-  stamped = EndsInRecordWithoutComment(c.file) && c.comment.size() <= 65535;
+  stamped = EndsInRecordWithoutComment(c.file) && LocatedAtTheEnd(c.file) &&
+            c.comment.size() <= 65535;
   if (!stamped) return c.file;
   std::string result = c.file.substr(0, c.file.size() - 2);
   result += static_cast<char>(c.comment.size() & 0xFF);

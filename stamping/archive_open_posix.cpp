@@ -11,8 +11,8 @@ namespace {
 
 using posix::ErrnoCode;
 
-bool MayReplace(const std::string& path, const struct stat& info) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+bool MayReplace(int folder, const std::string& name, const struct stat& info) {
+  if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0) return true;
   if (errno == EROFS) return false;
   return info.st_uid == ::geteuid();
 }
@@ -30,22 +30,36 @@ SavedAttributes SavedFrom(const struct stat& info) {
   return saved;
 }
 
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 // The archive is never changed while it is open: nothing to give back.
 void native::RestoreArchiveAttributes(const std::string&, const SavedAttributes&) {}
 
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
+  File folder(
+      ::open(posix::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.IsOpen()) return ErrnoCode();
+  const std::string name = LastComponent(path);
   // O_NONBLOCK keeps a FIFO named like an archive from blocking the open.
-  File file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  File file(::openat(posix::Descriptor(folder), name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return ErrnoCode();
   struct stat info;
   if (::fstat(posix::Descriptor(file), &info) != 0) return ErrnoCode();
-  if (!S_ISREG(info.st_mode) || !MayReplace(path, info)) return kErrorAccessDenied;
+  if (!S_ISREG(info.st_mode) || !MayReplace(posix::Descriptor(folder), name, info)) {
+    return kErrorAccessDenied;
+  }
   const int fd = posix::Descriptor(file);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   archive.saved_ = SavedFrom(info);
   archive.file_ = std::move(file);
+  archive.folder_ = std::move(folder);
+  archive.name_ = name;
   archive.path_ = path;
   return kErrorSuccess;
 }

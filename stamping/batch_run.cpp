@@ -5,6 +5,7 @@
 #include "io_error.h"
 #include "program_values.h"
 #include "report_lines.h"
+#include "run_modes.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ ClickResult RequestStop(RunWindow& window) {
 }
 
 void AppendSummary(RunWindow& window, std::int32_t zipFileCount) {
-  for (const std::string& line : SummaryLines(RunCounters.SubfolderCount, RunCounters.FileCount,
-                                              zipFileCount, RunCounters.CommentedCount)) {
-    window.AppendReportLine(line);
-  }
+  for (const std::string& line : RunSummaryLines(zipFileCount)) window.AppendReportLine(line);
 }
 
 // The walk with its summary; an EInOutError ends it with one Report line
@@ -33,7 +31,7 @@ void Walk(RunWindow& window, ClickResult& result) {
     result.zipFileCount = ScanFolder(ChosenFolder, window);
     AppendSummary(window, result.zipFileCount);
     result.outcome = ClickOutcome::RunFinished;
-    result.failureCount = result.zipFileCount - RunCounters.CommentedCount;
+    result.failureCount = FailedZipFileCount(result.zipFileCount);
   } catch (const EInOutError& error) {
     window.AppendReportLine(InOutErrorLine(error.ArchivePath(), error.what()));
     result.outcome = ClickOutcome::RunFailed;
@@ -53,6 +51,7 @@ ClickResult StartRun(RunWindow& window) {
 
   window.SetStartButtonCaption(kStopCaption);
   RunCounters = TRunCounters{};
+  ModeCounters = TModeCounters{};
   window.SetRunControlsEnabled(false);
   const std::string savedPath = window.PathCaption();
   CommentText = std::move(comment.bytes);

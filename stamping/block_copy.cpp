@@ -4,46 +4,30 @@
 #include <cstring>
 #include <vector>
 
-#include "comment_text.h"
 #include "file_transfer.h"
 
 namespace {
 
-constexpr std::uint32_t kEndRecordSize = 22;  // end of central directory, without comment
-
-bool EndsWithEmptyComment(const unsigned char* block, std::uint32_t n) {
-  if (n < kEndRecordSize) return false;
-  const unsigned char* record = block + n - kEndRecordSize;
-  static const unsigned char kSignature[4] = {0x50, 0x4B, 0x05, 0x06};
-  return std::memcmp(record, kSignature, 4) == 0 && block[n - 2] == 0 && block[n - 1] == 0;
-}
-
-// Blocks are at most the buffer's size; while a comment may be placed, the
-// read before the last is shortened when needed so that the whole end record
-// always arrives in one block.
+// Blocks are at most the buffer's size, and one of them ends at `size`.
 std::uint32_t NextReadSize(std::uint64_t total, const BlockCopy& copy, std::uint32_t capacity) {
-  if (copy.comment == nullptr || total >= copy.size) return capacity;
-  const std::uint64_t remaining = copy.size - total;
-  if (remaining <= capacity) return static_cast<std::uint32_t>(remaining);
-  if (remaining - capacity < kEndRecordSize) {
-    return static_cast<std::uint32_t>(remaining - kEndRecordSize);
-  }
-  return capacity;
+  if (total >= copy.size) return capacity;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(capacity, copy.size - total));
 }
 
-std::uint32_t PlaceComment(std::vector<unsigned char>& buffer, std::uint32_t n,
-                           const std::string& comment) {
-  const auto length = static_cast<std::uint32_t>(comment.size());
-  buffer[n - 2] = static_cast<unsigned char>(length & 0xFF);
-  buffer[n - 1] = static_cast<unsigned char>(length >> 8);
-  std::memcpy(buffer.data() + n, comment.data(), length);
-  return n + length;
+// The bytes of a block that starts at `start` and holds `n` bytes, written
+// unchanged; with the ending, only those in front of `keptLength`.
+std::uint32_t KeptOf(const BlockCopy& copy, std::uint64_t start, std::uint32_t n) {
+  if (copy.ending == nullptr) return n;
+  if (copy.keptLength <= start) return 0;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, copy.keptLength - start));
 }
 
 // Whether a block goes to the copy unchanged: every block but the one that
-// may receive the comment. Those may move inside the system.
-bool Unchanged(std::uint64_t total, std::uint32_t wanted, const BlockCopy& copy) {
-  return copy.comment == nullptr || total + wanted < copy.size;
+// receives the new ending and those behind the kept bytes. Those may move
+// inside the system.
+bool Unchanged(const BlockCopy& copy, std::uint64_t start, std::uint32_t wanted) {
+  if (copy.ending == nullptr) return true;
+  return start + wanted < copy.size && start + wanted <= copy.keptLength;
 }
 
 // One unchanged block copied inside the system; 50 when the system refuses,
@@ -80,19 +64,21 @@ class WriteBack {
 
 platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File& to,
                                BlockCopy& copy, RunWindow& window) {
-  const std::size_t extra = copy.comment != nullptr ? copy.comment->size() : 0;
-  const auto capacity = static_cast<std::uint32_t>(
-      std::clamp<std::uint64_t>(copy.size, kEndRecordSize, kCopyBlockSize));
+  const std::size_t extra = copy.ending != nullptr ? copy.ending->size() : 0;
+  const auto capacity =
+      static_cast<std::uint32_t>(std::clamp<std::uint64_t>(copy.size, 1, kCopyBlockSize));
   std::vector<unsigned char> buffer(capacity + extra);
   std::uint64_t total = 0;
   copy.placed = false;
   WriteBack writeBack(to);
   bool inSystem = true;  // until the system refuses to copy between these files
   for (;;) {
-    if (copy.comment == nullptr && total >= copy.size) return platform::kErrorSuccess;
+    if (!copy.toEndOfFile && copy.ending == nullptr && total >= copy.size) {
+      return platform::kErrorSuccess;
+    }
     const std::uint32_t wanted = NextReadSize(total, copy, capacity);
     std::uint32_t n = 0;
-    if (inSystem && Unchanged(total, wanted, copy)) {
+    if (inSystem && Unchanged(copy, total, wanted)) {
       const platform::ErrorCode code = CopyInSystem(from, to, wanted, total < copy.size, n);
       inSystem = code != platform::kErrorNotSupported;
       if (inSystem) {
@@ -100,22 +86,26 @@ platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File&
         window.ProcessPendingMessages();
         total += n;
         writeBack.Wrote(n);
+        if (n == 0) return platform::kErrorSuccess;  // the end of a copy without a new ending
         continue;
       }
     }
     platform::ErrorCode code = platform::ReadBlock(from, buffer.data(), wanted, n);
     if (code != platform::kErrorSuccess) return code;
     window.ProcessPendingMessages();
+    const std::uint64_t start = total;
     total += n;
-    copy.placed = copy.comment != nullptr && total == copy.size &&
-                  copy.comment->size() <= kMaxCommentBytes &&
-                  EndsWithEmptyComment(buffer.data(), n);
-    if (copy.placed) n = PlaceComment(buffer, n, *copy.comment);
+    std::uint32_t out = KeptOf(copy, start, n);
+    copy.placed = copy.ending != nullptr && n > 0 && total == copy.size;
+    if (copy.placed) {
+      std::memcpy(buffer.data() + out, copy.ending->data(), extra);
+      out += static_cast<std::uint32_t>(extra);
+    }
     std::uint32_t written = 0;
-    code = platform::WriteBlock(to, buffer.data(), n, written);
+    code = platform::WriteBlock(to, buffer.data(), out, written);
     if (code != platform::kErrorSuccess) return code;
-    if (written != n) return platform::kErrorDiskFull;
-    writeBack.Wrote(n);
+    if (written != out) return platform::kErrorDiskFull;
+    writeBack.Wrote(out);
     if (copy.placed || n == 0) return platform::kErrorSuccess;
   }
 }

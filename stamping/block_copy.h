@@ -12,10 +12,15 @@ constexpr std::uint32_t kCopyBlockSize = 131072;
 
 struct BlockCopy {
   std::uint64_t size = 0;  // the size of `from` as it was asked
-  // The comment to place behind the last block when the file ends in an end
-  // record without one; nullptr copies the bytes unchanged, `size` of them.
-  const std::string* comment = nullptr;
-  bool placed = false;  // the comment was placed
+  // Reads on past `size` to the end of `from`, as the copy of an archive
+  // does; otherwise the copy stops after `size` bytes.
+  bool toEndOfFile = false;
+  // A new ending: once `size` bytes were read, the first `keptLength` of
+  // them are written and `ending` behind them. nullptr copies the bytes
+  // unchanged.
+  const std::string* ending = nullptr;
+  std::uint64_t keptLength = 0;
+  bool placed = false;  // the ending was written
 };
 
 // Copies `from` into `to`. Returns 0, or the error number of the failed

@@ -1,6 +1,10 @@
-// The commit of the copy on POSIX: the archive's rights, a sync, the check
-// that the archive is as it was opened, and one rename.
+// The commit of the copy on POSIX: the archive's rights, extended attributes
+// and ACLs, a sync, and one exchange of names in the archive's folder that
+// is undone unless it swapped out the archive as it was opened.
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "file_system_posix.h"
@@ -12,62 +16,46 @@ namespace {
 using posix::Descriptor;
 using posix::ErrnoCode;
 
+ErrorCode Check(bool ok) { return ok ? kErrorSuccess : ErrnoCode(); }
+
+// What a library call left in errno, or an I/O error when it left nothing.
+ErrorCode LibraryFailure() {
+  if (errno == 0) errno = EIO;
+  return ErrnoCode();
+}
+
+bool SameFile(const struct stat& info, const SavedAttributes& saved) {
+  return info.st_dev == saved.volume && info.st_ino == saved.fileId;
+}
+
+bool Unchanged(const struct stat& info, const SavedAttributes& saved) {
+  return SameFile(info, saved) && static_cast<std::uint64_t>(info.st_size) == saved.size &&
+         posix::Nanoseconds(info.st_mtim) == saved.modified;
+}
+
 // Whether the archive's name still leads to the file that was opened, as it
-// was then; checked right before the copy takes its place.
-ErrorCode ArchiveAsOpened(const std::string& path, const SavedAttributes& saved) {
+// was then (the status change time included, which no program can set back).
+ErrorCode ArchiveAsOpened(int folder, const std::string& name, const SavedAttributes& saved) {
   struct stat now;
-  if (::lstat(path.c_str(), &now) != 0) return ErrnoCode();
-  const bool same = now.st_dev == saved.volume && now.st_ino == saved.fileId &&
-                    static_cast<std::uint64_t>(now.st_size) == saved.size &&
-                    posix::Nanoseconds(now.st_mtim) == saved.modified &&
-                    posix::Nanoseconds(now.st_ctim) == saved.statusChanged;
+  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return ErrnoCode();
+  const bool same = Unchanged(now, saved) && posix::Nanoseconds(now.st_ctim) == saved.statusChanged;
   return same ? kErrorSuccess : kErrorSharingViolation;
 }
 
-// The saved mode, owner and group go to the copy before it takes the
-// archive's name, so the archive never appears with other rights.
-ErrorCode ApplyAttributes(int fd, const SavedAttributes& saved) {
-  struct stat own;
-  if (::fstat(fd, &own) != 0) return ErrnoCode();
-  if ((own.st_uid != saved.owner || own.st_gid != saved.group) &&
-      ::fchown(fd, saved.owner, saved.group) != 0) {
-    return ErrnoCode();
-  }
-  return ::fchmod(fd, saved.word & 07777) == 0 ? kErrorSuccess : ErrnoCode();
-}
-
-ErrorCode Synced(int fd, const SavedAttributes& saved) {
-  const ErrorCode code = ApplyAttributes(fd, saved);
-  if (code != kErrorSuccess) return code;
-  return ::fsync(fd) == 0 ? kErrorSuccess : ErrnoCode();
-}
-
-bool SameFileSystem(int fd, const std::string& archivePath) {
-  struct stat tempInfo, folderInfo;
-  if (::fstat(fd, &tempInfo) != 0) return false;
-  if (::stat(posix::FolderOf(archivePath).c_str(), &folderInfo) != 0) return false;
-  return tempInfo.st_dev == folderInfo.st_dev;
-}
-
-bool LinkDescriptor(int fd, const std::string& path) {
+// Gives the unnamed copy a name beside the archive, right before it takes the
+// archive's place; a name that exists is passed over.
+bool LinkDescriptor(int fd, int folder, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-    return true;
-  }
-#ifdef AT_EMPTY_PATH
-  if (errno == ENOENT) return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
-#endif
-  return false;
+  if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// Names the complete unnamed copy beside the archive, right before it takes
-// the archive's place; a name that exists is passed over.
-ErrorCode NameUnnamed(int fd, const std::string& archivePath, std::string& path) {
-  const std::string folder = posix::FolderOf(archivePath);
+ErrorCode NameUnnamed(int fd, int folder, std::string& name) {
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string candidate = folder + "/" + BesideName(::getpid(), attempt);
-    if (LinkDescriptor(fd, candidate)) {
-      path = candidate;
+    const std::string candidate = BesideName(::getpid(), attempt);
+    if (LinkDescriptor(fd, folder, candidate)) {
+      name = candidate;
       return kErrorSuccess;
     }
     if (errno != EEXIST) return ErrnoCode();
@@ -75,32 +63,82 @@ ErrorCode NameUnnamed(int fd, const std::string& archivePath, std::string& path)
   return kErrorFileExists;
 }
 
-// A copy in the temporary folder that cannot be renamed over the archive:
-// it is read from its start for the copy beside the archive.
-ErrorCode Elsewhere(int fd) {
-  return ::lseek(fd, 0, SEEK_SET) == 0 ? kErrorNotSameDevice : ErrnoCode();
+ErrorCode Exchange(int folder, const std::string& first, const std::string& second) {
+  return Check(::renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE) == 0);
 }
 
-ErrorCode Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? kErrorSuccess : ErrnoCode();
+// After the exchange: the archive's name must lead to the copy, and what came
+// out must be the archive as it was opened. Another program that saved a new
+// version in the last moment keeps it.
+bool ExchangedTheArchive(int folder, const std::string& copyName, const std::string& archiveName,
+                         int copy, const SavedAttributes& saved) {
+  struct stat out, in, own;
+  return ::fstatat(folder, copyName.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstatat(folder, archiveName.c_str(), &in, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstat(copy, &own) == 0 && Unchanged(out, saved) && in.st_dev == own.st_dev &&
+         in.st_ino == own.st_ino;
+}
+
+// The old archive, now under the copy's name, goes; one more try when the
+// first fails, so that a passing fault leaves nothing behind.
+void RemoveOldArchive(int folder, const std::string& name) {
+  if (::unlinkat(folder, name.c_str(), 0) != 0) ::unlinkat(folder, name.c_str(), 0);
+}
+
+ErrorCode ExchangeChecked(int fd, int folder, const OpenedArchive& archive,
+                          const std::string& copyName) {
+  ErrorCode code = ArchiveAsOpened(folder, archive.name(), archive.saved());
+  if (code == kErrorSuccess) code = Exchange(folder, copyName, archive.name());
+  if (code != kErrorSuccess) return code;
+  if (!ExchangedTheArchive(folder, copyName, archive.name(), fd, archive.saved())) {
+    Exchange(folder, copyName, archive.name());
+    return kErrorSharingViolation;
+  }
+  // Durable before it counts: without this a power cut can bring back the
+  // archive without its comment.
+  code = Check(::fsync(folder) == 0);
+  if (code != kErrorSuccess) {
+    Exchange(folder, copyName, archive.name());
+    return code;
+  }
+  return kErrorSuccess;
 }
 
 }  // namespace
 
-ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const SavedAttributes& saved) {
+ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy) {
+  const int from = Descriptor(archive.file());
+  const int to = Descriptor(copy.file_);
+  const SavedAttributes& saved = archive.saved();
+  struct stat own;
+  if (::fstat(to, &own) != 0) return ErrnoCode();
+  // The owner first: a change of owner clears the set-user-ID bits.
+  if ((own.st_uid != saved.owner || own.st_gid != saved.group) &&
+      ::fchown(to, saved.owner, saved.group) != 0) {
+    return ErrnoCode();
+  }
+  const char* name = archive.path().c_str();
+  errno = 0;
+  if (attr_copy_fd(name, from, name, to, nullptr, nullptr) != 0) return LibraryFailure();
+  errno = 0;
+  if (perm_copy_fd(name, from, name, to, nullptr) != 0) return LibraryFailure();
+  // The ACL's copy leaves out the set-user-ID, set-group-ID and sticky bits.
+  return Check(::fchmod(to, saved.word & 07777) == 0);
+}
+
+ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive) {
+  // A copy in a temporary folder is never renamed: others who may write
+  // there could swap its name. It goes beside the archive first.
+  if (!copy.beside_) {
+    return ::lseek(Descriptor(copy.file_), 0, SEEK_SET) == 0 ? kErrorNotSameDevice : ErrnoCode();
+  }
   const int fd = Descriptor(copy.file_);
-  if (!copy.beside_ && !SameFileSystem(fd, archivePath)) return Elsewhere(fd);
-  ErrorCode code = Synced(fd, saved);
-  if (code == kErrorSuccess && copy.path_.empty()) code = NameUnnamed(fd, archivePath, copy.path_);
-  // The copy beside the archive is closed before it takes the archive's
-  // place, so that a failed close is still the archive's failure.
-  if (code == kErrorSuccess && copy.beside_) code = copy.file_.Close();
-  if (code == kErrorSuccess) code = ArchiveAsOpened(archivePath, saved);
-  if (code == kErrorSuccess) code = Rename(copy.path_, archivePath);
-  // A rename refused across mount points of one device still has the copy
-  // beside the archive to fall back on.
-  if (code == kErrorNotSameDevice && !copy.beside_) return Elsewhere(fd);
+  const int folder = Descriptor(copy.folder_);
+  ErrorCode code = Check(::fsync(fd) == 0);
+  if (code == kErrorSuccess && copy.path_.empty()) code = NameUnnamed(fd, folder, copy.path_);
+  if (code == kErrorSuccess) code = ExchangeChecked(fd, folder, archive, copy.path_);
   if (code != kErrorSuccess) return code;
+  RemoveOldArchive(folder, copy.path_);
   copy.MarkCommitted();
   return kErrorSuccess;
 }

@@ -23,8 +23,9 @@ OpenedArchive::~OpenedArchive() {
 
 void TempCopy::RollBack() {
   file_.Close();
-  if (!committed_ && !path_.empty()) RemoveFile(path_);
+  if (!committed_ && !path_.empty()) native::RemoveCopy(folder_, path_);
   path_.clear();
+  folder_.Close();
 }
 
 void TempCopy::Start(bool beside) {
@@ -36,7 +37,8 @@ void TempCopy::Start(bool beside) {
 void TempCopy::MarkCommitted() {
   committed_ = true;
   path_.clear();
-  file_.Close();
+  file_.Close();  // the copy is the archive now: a failed close changes nothing
+  folder_.Close();
 }
 
 Listing& Listing::operator=(Listing&& other) noexcept {

@@ -9,5 +9,7 @@ namespace platform::native {
 ErrorCode CloseFile(File::Native file);
 void CloseListing(void* state);
 void RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved);
+// Removes a copy's name: `path` relative to `folder` when that is open.
+void RemoveCopy(const File& folder, const std::string& path);
 
 }  // namespace platform::native

@@ -65,6 +65,9 @@ ErrorCode ReadBlock(const File& file, unsigned char* buffer, std::uint32_t wante
                     std::uint32_t& got);
 ErrorCode WriteBlock(const File& file, const unsigned char* data, std::uint32_t count,
                      std::uint32_t& written);
+// Reads at `offset` without moving the position that ReadBlock reads from.
+ErrorCode ReadBlockAt(const File& file, std::uint64_t offset, unsigned char* buffer,
+                      std::uint32_t wanted, std::uint32_t& got);
 
 // What the writer saves of an archive before copying it and gives back to the
 // copy. On Windows `word` is the attribute word; on POSIX it is the mode, and
@@ -94,14 +97,23 @@ class OpenedArchive {
 
   const std::string& path() const { return path_; }
   File& file() { return file_; }
+  const File& file() const { return file_; }
   const SavedAttributes& saved() const { return saved_; }
+  // POSIX: the archive's folder, opened without following a link, and the
+  // archive's name in it. Every later step acts relative to that folder, so
+  // a folder swapped for a link meanwhile leads nowhere else.
+  const File& folder() const { return folder_; }
+  const std::string& name() const { return name_; }
 
  private:
   friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
+  friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
 
   std::string path_;  // set once the open succeeded
   File file_;
   SavedAttributes saved_;
+  File folder_;
+  std::string name_;
 };
 
 // Opens an existing archive for the copy and saves its attributes first.
@@ -112,10 +124,22 @@ class OpenedArchive {
 // saved word back. POSIX opens it for reading only and never changes it.
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
 
+// Gives an open copy the modification time (on Windows the last write time)
+// that the archive had when it was opened; called after the copy's last write.
+ErrorCode KeepModifiedTime(const File& copy, const SavedAttributes& saved);
+
+// Opens an archive as OpenArchive does, with the same refusals, but changes
+// nothing, not even for the time it is open: for a run that only tells what
+// it would do. On Windows a read-only archive is opened for reading alone,
+// and path() stays empty, as there is nothing to give back.
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
+
 // The copy that takes an archive's place, in the replace steps:
-//   create     CreateTempCopy (in the temporary folder) or CreateCopyBeside
-//              (in the archive's folder, when the first cannot take its place);
-//   fill       WriteBlock on file();
+//   create     CreateCopyBeside (in the archive's folder; POSIX) or, where the
+//              platform has no such copy, CreateTempCopy (in the temporary
+//              folder; Windows), with CreateCopyBeside as the second copy when
+//              that one cannot take the archive's place;
+//   fill       WriteBlock on file(), then CarryAttributes;
 //   commit     CommitCopy: the copy takes the archive's place;
 //   roll back  RollBack(), or the copy going out of scope uncommitted: the
 //              file is closed and removed, and the archive is untouched.
@@ -134,9 +158,9 @@ class TempCopy {
 
  private:
   friend ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy);
-  friend ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy);
-  friend ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath,
-                              const SavedAttributes& saved);
+  friend ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy);
+  friend ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive);
+  friend ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy);
 
   // Rolls back what the copy held and starts it afresh.
   void Start(bool beside);
@@ -144,7 +168,8 @@ class TempCopy {
   void MarkCommitted();
 
   File file_;
-  std::string path_;
+  File folder_;       // POSIX: the folder that `path_` is relative to
+  std::string path_;  // "" while the copy has no name
   bool beside_ = false;
   bool committed_ = false;
 };
@@ -153,21 +178,38 @@ class TempCopy {
 // follows or replaces an existing file or link: a name that exists gives 80.
 ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy);
 
-// Creates the copy in the archive's folder, under a hidden name of its own
-// (temp_names.h) or, where the file system allows, without a name until its
-// commit; a name that exists is passed over, never replaced.
-ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy);
+// Creates the copy in the archive's folder, readable by its owner only:
+// where the file system allows, without a name until its commit, so that
+// nobody can open it by name and a kill leaves nothing; otherwise under a
+// hidden name of its own (temp_names.h); a name that exists is passed over,
+// never replaced.
+ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy);
 
-// Puts the complete copy in the archive's place, atomically: the saved
-// attributes are given to the copy (on Windows, to the archive once the copy
-// is in place), the copy is flushed to disk and then takes the archive's name
-// in one step. When the archive was changed, replaced or removed since it was
-// opened, nothing is replaced: 32, or 2 when it is gone. 17 when a copy in
-// the temporary folder cannot take the archive's place from where it lies
-// (another volume): it is then open for reading from its start, so that a
-// copy beside the archive can be made of it. On failure the archive keeps
-// its content and the copy stays to be rolled back.
-ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const SavedAttributes& saved);
+// Whether the first copy of an archive goes beside it (POSIX: no name in a
+// temporary folder that others may write is ever used) or into the
+// temporary folder (Windows).
+bool FirstCopyGoesBeside();
+
+// Gives the complete copy what the archive has besides its bytes, before it
+// takes the archive's place: on POSIX owner, group, mode, extended
+// attributes and ACLs, read from the open archive (nothing on Windows, whose
+// commit gives the copy the archive's rights). Fails, so that the archive
+// stays as it is, when the copy's file system cannot carry one of them.
+ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy);
+
+// Puts the complete copy in the archive's place, atomically, and makes that
+// durable before it returns 0: the copy is flushed to disk and takes the
+// archive's name in one step that also checks what it replaced (on POSIX an
+// exchange of the two names in the archive's folder, undone when what came
+// out is not the archive as it was opened), then the folder is flushed. When
+// the archive was changed, replaced or removed since it was opened, nothing
+// is replaced: 32, or 2 when it is gone. 17 when a copy in the temporary
+// folder cannot take the archive's place from where it lies (another volume,
+// or on POSIX always, since others may swap names there): it is then open
+// for reading from its start, so that a copy beside the archive can be made
+// of it. On failure the archive keeps its content and the copy stays to be
+// rolled back.
+ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive);
 
 // Removes a file.
 ErrorCode RemoveFile(const std::string& path);

@@ -92,6 +92,17 @@ ErrorCode Elsewhere(File& file, const std::string& path) {
   return file.IsOpen() ? kErrorNotSameDevice : LastCode();
 }
 
+// Saves the attribute word of a path that may be opened as an archive: no
+// link, no folder.
+ErrorCode SaveArchiveAttributes(const std::string& path, SavedAttributes& saved) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastCode();
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kErrorCantResolveFilename;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kErrorAccessDenied;
+  saved.word = attributes;
+  return kErrorSuccess;
+}
+
 void FillEntry(const WIN32_FIND_DATAA& data, ListingEntry& entry) {
   entry.name = data.cFileName;
   entry.attributes = data.dwFileAttributes;
@@ -126,12 +137,9 @@ std::string TempFolder() {
 }
 
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastCode();
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kErrorCantResolveFilename;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kErrorAccessDenied;
   SavedAttributes saved;
-  saved.word = attributes;
+  const ErrorCode refusal = SaveArchiveAttributes(path, saved);
+  if (refusal != kErrorSuccess) return refusal;
 
   // Read-only, hidden and system are cleared for the time of the copy, so
   // that nothing keeps the copy from taking the archive's place.
@@ -146,12 +154,28 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
   const ErrorCode code = file.IsOpen() ? CheckOrdinaryFile(Handle(file), saved) : LastCode();
   if (code != kErrorSuccess) {
     file.Close();
-    SetFileAttributesA(path.c_str(), attributes);
+    SetFileAttributesA(path.c_str(), saved.word);
     return code;
   }
   archive.file_ = std::move(file);
   archive.saved_ = saved;
   archive.path_ = path;
+  return kErrorSuccess;
+}
+
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive) {
+  SavedAttributes saved;
+  const ErrorCode refusal = SaveArchiveAttributes(path, saved);
+  if (refusal != kErrorSuccess) return refusal;
+  // The copy would clear read-only first; without that, write access is
+  // asked only where the open for the copy would get it.
+  const DWORD access = (saved.word & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : kReadWrite;
+  File file = FileOf(CreateFileA(path.c_str(), access, kShareReadWrite, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const ErrorCode code = file.IsOpen() ? CheckOrdinaryFile(Handle(file), saved) : LastCode();
+  if (code != kErrorSuccess) return code;
+  archive.file_ = std::move(file);
+  archive.saved_ = saved;
   return kErrorSuccess;
 }
 
@@ -176,6 +200,31 @@ ErrorCode ReadBlock(const File& file, unsigned char* buffer, std::uint32_t wante
   return kErrorSuccess;
 }
 
+// A read at an offset moves the file's position on Windows: it is put back.
+ErrorCode ReadBlockAt(const File& file, std::uint64_t offset, unsigned char* buffer,
+                      std::uint32_t wanted, std::uint32_t& got) {
+  got = 0;
+  LARGE_INTEGER position{};
+  if (!SetFilePointerEx(Handle(file), LARGE_INTEGER{}, &position, FILE_CURRENT)) return LastCode();
+  ErrorCode code = kErrorSuccess;
+  while (got < wanted) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>((offset + got) & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
+    DWORD n = 0;
+    if (!ReadFile(Handle(file), buffer + got, wanted - got, &n, &at)) {
+      if (GetLastError() != ERROR_HANDLE_EOF) code = LastCode();
+      break;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  if (!SetFilePointerEx(Handle(file), position, nullptr, FILE_BEGIN) && code == kErrorSuccess) {
+    code = LastCode();
+  }
+  return code;
+}
+
 ErrorCode WriteBlock(const File& file, const unsigned char* data, std::uint32_t count,
                      std::uint32_t& written) {
   written = 0;
@@ -197,9 +246,15 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
   return kErrorSuccess;
 }
 
-ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
+void native::RemoveCopy(const File&, const std::string& path) { DeleteFileA(path.c_str()); }
+
+// The first copy goes to the temporary folder: moved from there, it takes the
+// archive's place without a second copy when both lie on one volume.
+bool FirstCopyGoesBeside() { return false; }
+
+ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.Start(true);
-  const std::string folder = FolderPrefixOf(archivePath);
+  const std::string folder = FolderPrefixOf(archive.path());
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string path = folder + BesideName(GetCurrentProcessId(), attempt);
     copy.file_ = FileOf(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -213,7 +268,20 @@ ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
   return kErrorFileExists;
 }
 
-ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const SavedAttributes& saved) {
+ErrorCode KeepModifiedTime(const File& copy, const SavedAttributes& saved) {
+  const auto time = static_cast<std::uint64_t>(saved.modified);
+  FILETIME lastWrite;
+  lastWrite.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFF);
+  lastWrite.dwHighDateTime = static_cast<DWORD>(time >> 32);
+  return SetFileTime(Handle(copy), nullptr, nullptr, &lastWrite) ? kErrorSuccess : LastCode();
+}
+
+// The copy gets the archive's rights when it takes its place (CommitCopy).
+ErrorCode CarryAttributes(const OpenedArchive&, TempCopy&) { return kErrorSuccess; }
+
+ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive) {
+  const std::string& archivePath = archive.path();
+  const SavedAttributes& saved = archive.saved();
   ErrorCode code = Flushed(copy.file_);
   if (code != kErrorSuccess) return code;
   // A copy that cannot take the archive's rights where it lies (a temporary

@@ -4,6 +4,10 @@ namespace {
 
 const char* const kFailed = " - Başarısız !";
 
+std::string FoundZipFiles(std::int32_t zipFiles) {
+  return "Bulunan " + std::to_string(zipFiles) + " adet zip dosyasından, ";
+}
+
 }  // namespace
 
 std::string NotCommentedLine(const std::string& archivePath) { return archivePath + kFailed; }
@@ -24,7 +28,10 @@ std::vector<std::string> SummaryLines(std::int32_t subfolders, std::int32_t file
       "",
       "Bulunan Alt Klasör Sayısı : " + std::to_string(subfolders),
       "Bulunan Dosya Sayısı : " + std::to_string(files),
-      "Bulunan " + std::to_string(zipFiles) + " adet zip dosyasından, " +
-          std::to_string(commented) + " tanesine yorum eklendi.",
+      FoundZipFiles(zipFiles) + std::to_string(commented) + " tanesine yorum eklendi.",
   };
+}
+
+std::string StrippedCountLine(std::int32_t zipFiles, std::int32_t stripped) {
+  return FoundZipFiles(zipFiles) + std::to_string(stripped) + " tanesinin yorumu silindi.";
 }

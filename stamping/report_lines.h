@@ -21,3 +21,6 @@ std::vector<std::string> StopLines();
 // The run: the empty line and the three summary lines.
 std::vector<std::string> SummaryLines(std::int32_t subfolders, std::int32_t files,
                                       std::int32_t zipFiles, std::int32_t commented);
+
+// The last summary line of a run that removes comments.
+std::string StrippedCountLine(std::int32_t zipFiles, std::int32_t stripped);

@@ -1,26 +1,28 @@
 // Creating the copy on POSIX: a new file that only its owner may read, in
-// the temporary folder, or beside the archive, unnamed where possible.
+// the archive's folder, unnamed where the file system allows.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "file_layer_native.h"
 #include "file_system_posix.h"
 #include "temp_names.h"
 
 namespace platform {
 namespace {
 
+using posix::Descriptor;
 using posix::ErrnoCode;
 
 constexpr int kNewFileFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 // A named new file in the archive's folder, under the first free name beside
 // it; a name that exists is passed over, never replaced.
-ErrorCode CreateNamedBeside(const std::string& folder, File& file, std::string& path) {
+ErrorCode CreateNamedBeside(int folder, File& file, std::string& name) {
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string candidate = folder + "/" + BesideName(::getpid(), attempt);
-    file = File(::open(candidate.c_str(), O_RDWR | kNewFileFlags, 0600));
+    const std::string candidate = BesideName(::getpid(), attempt);
+    file = File(::openat(folder, candidate.c_str(), O_RDWR | kNewFileFlags, 0600));
     if (file.IsOpen()) {
-      path = candidate;
+      name = candidate;
       return kErrorSuccess;
     }
     if (errno != EEXIST) return ErrnoCode();
@@ -28,17 +30,23 @@ ErrorCode CreateNamedBeside(const std::string& folder, File& file, std::string& 
   return kErrorFileExists;
 }
 
-// An unnamed new file in the archive's folder: a run killed while it copies
-// leaves nothing behind there. Closed where the file system has no such files.
-File CreateUnnamedBeside(const std::string& folder) {
-#ifdef O_TMPFILE
-  return File(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-#else
-  return File();
-#endif
+// Whether an unnamed file failed only because the file system (or an old
+// kernel, which reads O_TMPFILE as O_DIRECTORY) has none.
+bool NoUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
 }  // namespace
+
+void native::RemoveCopy(const File& folder, const std::string& path) {
+  if (folder.IsOpen()) {
+    ::unlinkat(Descriptor(folder), path.c_str(), 0);
+  } else {
+    ::unlink(path.c_str());
+  }
+}
+
+bool FirstCopyGoesBeside() { return true; }
 
 ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
   copy.Start(false);
@@ -48,11 +56,16 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
   return kErrorSuccess;
 }
 
-ErrorCode CreateCopyBeside(const std::string& archivePath, TempCopy& copy) {
+ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.Start(true);
-  const std::string folder = posix::FolderOf(archivePath);
-  copy.file_ = CreateUnnamedBeside(folder);
+  copy.folder_ = File(::fcntl(Descriptor(archive.folder()), F_DUPFD_CLOEXEC, 0));
+  if (!copy.folder_.IsOpen()) return ErrnoCode();
+  const int folder = Descriptor(copy.folder_);
+  // Unnamed, the copy cannot be opened, swapped or left behind by name: it
+  // gets one only right before it takes the archive's place.
+  copy.file_ = File(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (copy.file_.IsOpen()) return kErrorSuccess;
+  if (!NoUnnamedFiles(errno)) return ErrnoCode();
   return CreateNamedBeside(folder, copy.file_, copy.path_);
 }
 

@@ -1,11 +1,14 @@
 #include "zip_comment_writer.h"
 
+#include <new>
+
+#include "comment_plan.h"
 #include "file_system.h"
 #include "io_error.h"
-#include "program_values.h"
-#include "report_lines.h"
+#include "run_modes.h"
 #include "sync_serving_window.h"
 #include "temp_names.h"
+#include "zip_end_record.h"
 
 namespace {
 
@@ -30,11 +33,24 @@ ErrorCode CreateInTempFolder(platform::TempCopy& copy) {
   return code;
 }
 
+// The copy goes beside the archive where the platform allows, and into the
+// temporary folder otherwise.
+ErrorCode CreateCopy(const platform::OpenedArchive& archive, platform::TempCopy& copy) {
+  return platform::FirstCopyGoesBeside() ? platform::CreateCopyBeside(archive, copy)
+                                         : CreateInTempFolder(copy);
+}
+
+// With --keep-date the copy takes the archive's modification time, after its
+// last write.
+ErrorCode KeepDate(platform::TempCopy& copy, const platform::OpenedArchive& archive) {
+  if (!RunModes.keepDate) return kErrorSuccess;
+  return platform::KeepModifiedTime(copy.file(), archive.saved());
+}
+
 // The sync before the rename may take seconds: the window is served meanwhile.
 ErrorCode CommitServed(platform::TempCopy& copy, const platform::OpenedArchive& archive,
                        RunWindow& window) {
-  return RunWhileServingWindow(
-      window, [&] { return platform::CommitCopy(copy, archive.path(), archive.saved()); });
+  return RunWhileServingWindow(window, [&] { return platform::CommitCopy(copy, archive); });
 }
 
 // A copy that cannot take the archive's place from the temporary folder is
@@ -44,8 +60,9 @@ ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::Open
   platform::TempCopy beside;
   BlockCopy copy;
   ErrorCode code = platform::FileSize(temp.file(), copy.size);
-  if (code == kErrorSuccess) code = platform::CreateCopyBeside(archive.path(), beside);
+  if (code == kErrorSuccess) code = platform::CreateCopyBeside(archive, beside);
   if (code == kErrorSuccess) code = CopyBlocks(temp.file(), beside.file(), copy, window);
+  if (code == kErrorSuccess) code = KeepDate(beside, archive);
   if (code == kErrorSuccess) code = CommitServed(beside, archive, window);
   return code;
 }
@@ -57,33 +74,74 @@ ErrorCode Commit(platform::TempCopy& temp, const platform::OpenedArchive& archiv
   return CommitThroughCopyBeside(temp, archive, window);
 }
 
-}  // namespace
+// What becomes of the archive, decided from its end record before anything
+// is copied.
+CommentPlan PlanFor(platform::File& archive, std::uint64_t size, const std::string& comment,
+                    const std::string& archivePath) {
+  const ZipEndRecord record =
+      LocateZipEndRecord(size, [&](std::uint64_t offset, std::uint32_t count, unsigned char* into) {
+        std::uint32_t got = 0;
+        const ErrorCode code = platform::ReadBlockAt(archive, offset, into, count, got);
+        if (code != kErrorSuccess) Fail(code, archivePath);
+        return got == count;
+      });
+  return PlanComment(record, RunModes.comment, comment);
+}
 
-std::int32_t AddZipComment(const std::string& archivePath, const std::string& comment,
-                           RunWindow& window) {
+ErrorCode Open(const std::string& archivePath, platform::OpenedArchive& archive) {
+  if (RunModes.dryRun) return platform::OpenArchiveToInspect(archivePath, archive);
+  return platform::OpenArchive(archivePath, archive);
+}
+
+std::int32_t StampArchive(const std::string& archivePath, const std::string& comment,
+                          RunWindow& window) {
   platform::OpenedArchive archive;
-  const ErrorCode openCode = platform::OpenArchive(archivePath, archive);
+  const ErrorCode openCode = Open(archivePath, archive);
   if (openCode != kErrorSuccess) return openCode;
 
   BlockCopy copy;
-  copy.comment = &comment;
+  copy.toEndOfFile = true;
   ErrorCode code = platform::FileSize(archive.file(), copy.size);
   if (code != kErrorSuccess) Fail(code, archivePath);
+  const CommentPlan plan = PlanFor(archive.file(), copy.size, comment, archivePath);
+  if (RunModes.dryRun) {
+    window.ProcessPendingMessages();
+    CountOutcome(plan.outcome, archivePath, window);
+    return 0;
+  }
+  if (plan.ChangesBytes()) {
+    copy.ending = &plan.tail;
+    copy.keptLength = plan.keptLength;
+  }
   platform::TempCopy temp;
-  const ErrorCode createCode = CreateInTempFolder(temp);
+  const ErrorCode createCode = CreateCopy(archive, temp);
   if (createCode != kErrorSuccess) return createCode;
 
   code = CopyBlocks(archive.file(), temp.file(), copy, window);
   if (code != kErrorSuccess) Fail(code, archivePath);
+  const ErrorCode carryCode = platform::CarryAttributes(archive, temp);
+  if (carryCode != kErrorSuccess) return carryCode;
+  const ErrorCode dateCode = KeepDate(temp, archive);
+  if (dateCode != kErrorSuccess) return dateCode;
   code = archive.file().Close();
   if (code != kErrorSuccess) Fail(code, archivePath);
   const ErrorCode replaceCode = Commit(temp, archive, window);
   if (replaceCode != kErrorSuccess) return replaceCode;
 
-  if (copy.placed) {
-    ++RunCounters.CommentedCount;
-  } else {
-    window.AppendReportLine(NotCommentedLine(archivePath));
-  }
+  const bool asPlanned = copy.placed || !plan.ChangesBytes();
+  CountOutcome(asPlanned ? plan.outcome : CommentOutcome::Refused, archivePath, window);
   return 0;
+}
+
+}  // namespace
+
+std::int32_t AddZipComment(const std::string& archivePath, const std::string& comment,
+                           RunWindow& window) {
+  // Memory that runs out ends the run like an I/O error, after the copy in
+  // progress has gone with everything it held.
+  try {
+    return StampArchive(archivePath, comment, window);
+  } catch (const std::bad_alloc&) {
+    throw EInOutError(platform::kErrorNotEnoughMemory, archivePath);
+  }
 }

@@ -163,17 +163,19 @@ TEST_F(WriterTest, ATakenTemporaryNameIsPassedOverAndNeverOpened) {
   EXPECT_EQ(platform::RemoveFile(taken), platform::kErrorSuccess);
 }
 
-TEST_F(WriterTest, TheTemporaryCopyLivesInTheTempFolderOnlyDuringTheCopy) {
+TEST_F(WriterTest, AnyNamedCopyDuringTheCopyHasTheTemporaryFolderForm) {
+  // On Windows the copy lives in the temporary folder under a hexadecimal
+  // name; on POSIX it has no name at all until it takes the archive's place.
   std::vector<std::string> seen;
   window.onProcess = [&](RecordingWindow&) {
+    for (const std::string& name : TempFilesIn(scratch.path())) seen.push_back("beside: " + name);
     for (const std::string& name : TempFilesIn(tempFolder)) seen.push_back(name);
   };
   ASSERT_EQ(Stamp(StoredZipOfSize(2 * kCopyBlockSize), "c"), 0);
-  ASSERT_FALSE(seen.empty());
-  const std::string name = seen.front();
-  EXPECT_TRUE(name.size() == 14 || name.size() == 15) << name;  // 4 or 5 digits + suffix
-  for (char digit : name.substr(0, name.size() - 10)) {
-    EXPECT_TRUE((digit >= '0' && digit <= '9') || (digit >= 'A' && digit <= 'F')) << name;
+  for (const std::string& name : seen) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(name.size() == 14 || name.size() == 15);  // 4 or 5 digits + suffix
+    EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF"), name.size() - 10);
   }
 }
 

@@ -138,7 +138,12 @@ TEST(BlockTransfer, EveryPathGivesTheSameBytesAndServesTheWindowPerBlock) {
       platform::File to(::open(toPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
       BlockCopy copy;
       copy.size = c.content.size();
-      copy.comment = &kComment;
+      copy.toEndOfFile = true;
+      const std::string tail = std::string{static_cast<char>(kComment.size()), '\0'} + kComment;
+      if (c.commented) {
+        copy.ending = &tail;
+        copy.keptLength = copy.size - 2;
+      }
       RecordingWindow window;
 
       ASSERT_EQ(CopyBlocks(from, to, copy, window), platform::kErrorSuccess);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <chrono>
 #include <sstream>
@@ -134,6 +136,17 @@ TEST(FitProgressText, KeepsTheTailOfAPathThatIsTooWide) {
   for (const auto& c : kCases) EXPECT_EQ(FitProgressText(c.path, c.columns), c.shown) << c.path;
 }
 
+// Whether `process` holds an unnamed copy open in `folder`: it is copying.
+bool CopyingBeside(pid_t process, const std::string& folder) {
+  std::error_code ignored;
+  const std::string fds = "/proc/" + std::to_string(process) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ignored)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    if (target.rfind(folder + "/#", 0) == 0) return true;
+  }
+  return false;
+}
+
 // The real program, signalled while it copies a large archive.
 TEST(CliSignals, SigintAndSigtermStopAfterTheArchiveInProgressWithTheSummary) {
   for (int signalNumber : {SIGINT, SIGTERM}) {
@@ -154,7 +167,8 @@ TEST(CliSignals, SigintAndSigtermStopAfterTheArchiveInProgressWithTheSummary) {
       ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (TempFilesIn(scratch / "tmp").empty() && std::chrono::steady_clock::now() < deadline) {
+    while (!CopyingBeside(child, scratch / "Arsiv") &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ::kill(child, signalNumber);

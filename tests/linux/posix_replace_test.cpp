@@ -5,12 +5,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "batch_run.h"
 #include "command.h"
+#include "io_error.h"
+#include "process_threads.h"
 #include "program_values.h"
 #include "recording_window.h"
 #include "scratch_folder.h"
@@ -101,22 +106,43 @@ TEST_F(ReplaceTest, TheCopyKeepsTheArchivesModeOwnerAndGroup) {
   }
 }
 
-TEST_F(ReplaceTest, TheTemporaryFileIsARegularFileOnlyItsOwnerMayRead) {
+// The open files of this process that have no name, in `folder`.
+std::vector<struct stat> UnnamedFilesIn(const std::string& folder) {
+  std::vector<struct stat> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+    if (target.rfind(folder + "/#", 0) != 0) continue;
+    struct stat info {};
+    if (::stat(entry.path().c_str(), &info) == 0) found.push_back(info);
+  }
+  return found;
+}
+
+TEST_F(ReplaceTest, TheCopyHasNoNameAndOnlyItsOwnerMayReadItWhileItIsWritten) {
   WriteFileBytes(archive, StoredZipOfSize(2 * kCopyBlockSize));
+  ASSERT_EQ(::chmod(archive.c_str(), 0644), 0);
   int checked = 0;
+  int copyProcessings = 0;
   window.onProcess = [&](RecordingWindow&) {
-    for (const std::string& name : TempFilesIn(tempFolder)) {
-      const struct stat info = StatOf(tempFolder + "/" + name);
+    if (!ServedByTheCopy()) return;  // the commit names the copy and gives it its rights
+    ++copyProcessings;
+    EXPECT_TRUE(TempFilesIn(scratch.path()).empty());
+    EXPECT_TRUE(TempFilesIn(tempFolder).empty());
+    for (const struct stat& info : UnnamedFilesIn(scratch.path())) {
       EXPECT_TRUE(S_ISREG(info.st_mode));
       EXPECT_EQ(info.st_mode & 0777, 0600u);
+      EXPECT_EQ(info.st_nlink, 0u);
       ++checked;
     }
   };
   ASSERT_EQ(AddZipComment(archive, "yorum", window), 0);
-  EXPECT_GT(checked, 0);
+  EXPECT_EQ(checked, copyProcessings);
+  EXPECT_EQ(copyProcessings, 2);
+  EXPECT_EQ(StatOf(archive).st_mode & 0777, 0644u);
 }
 
-TEST_F(ReplaceTest, ATempFolderOnAnotherFileSystemGoesThroughACopyBesideTheArchive) {
+TEST_F(ReplaceTest, ATempFolderOnAnotherFileSystemIsNotUsed) {
   struct stat shm {};
   if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == StatOf(scratch.path()).st_dev) {
     GTEST_SKIP() << "no second file system for the temporary folder";
@@ -129,12 +155,14 @@ TEST_F(ReplaceTest, ATempFolderOnAnotherFileSystemGoesThroughACopyBesideTheArchi
   WriteFileBytes(archive, big);
   ASSERT_EQ(::chmod(archive.c_str(), 0640), 0);
 
+  int copyProcessings = 0;
+  window.onProcess = [&](RecordingWindow&) { copyProcessings += ServedByTheCopy(); };
   const std::int32_t result = AddZipComment(archive, "yorum", window);
 
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadFileBytes(archive), WithComment(big, "yorum"));
-  // The second copy keeps the window served too: two blocks out, three back.
-  EXPECT_EQ(window.processings, 2 + 3);
+  // One copy only, beside the archive: two blocks read, two processings.
+  EXPECT_EQ(copyProcessings, 2);
   EXPECT_EQ(StatOf(archive).st_mode & 07777, 0640u);
   EXPECT_TRUE(TempFilesIn(otherTemp).empty());
   EXPECT_TRUE(TempFilesIn(scratch.path()).empty());
@@ -245,4 +273,39 @@ TEST_F(ReplaceTest, AnArchiveReplacedOrRemovedDuringItsCopyIsNotBroughtBack) {
       EXPECT_EQ(ReadFileBytes(archive), newVersion) << c.name;
     }
   }
+}
+
+// Reads this process's address space size, in bytes.
+rlim_t AddressSpaceInUse() {
+  std::istringstream status(ReadFileBytes("/proc/self/status"));
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+TEST_F(ReplaceTest, MemoryThatRunsOutEndsTheRunAsAnIoErrorAndLeavesNothing) {
+  const std::string big = StoredZipOfSize(3 * kCopyBlockSize);
+  WriteFileBytes(archive, big);
+  const std::string comment(65000, 'y');  // its block buffer is larger than what is left
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + 64 * 1024;
+    ::setrlimit(RLIMIT_AS, &limit);
+    int code = -1;
+    try {
+      AddZipComment(archive, comment, window);
+    } catch (const EInOutError& error) {
+      code = error.Code();
+    }
+    ::_exit(code == 8 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "no EInOutError with number 8";
+  EXPECT_EQ(ReadFileBytes(archive), big);
+  EXPECT_TRUE(TempFilesIn(scratch.path()).empty());
 }

@@ -1,29 +1,16 @@
 // The sync of a large archive's copy runs beside the window, which is served
 // meanwhile: the window counts the processings that happen while a second
 // thread of this process exists, which only the sync makes.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "process_threads.h"
 #include "program_values.h"
 #include "recording_window.h"
 #include "scratch_folder.h"
 #include "zip_comment_writer.h"
 #include "zip_fixture.h"
-
-namespace {
-
-int ThreadsOfThisProcess() {
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (tasks == nullptr) return 0;
-  int count = 0;
-  while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
-  ::closedir(tasks);
-  return count;
-}
-
-}  // namespace
 
 TEST(ServedSync, TheWindowIsServedWhileALargeCopyIsSynced) {
   ASSERT_EQ(ThreadsOfThisProcess(), 1);

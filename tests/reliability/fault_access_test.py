@@ -77,6 +77,19 @@ class ReportsEveryArchive(unittest.TestCase):
         self.assertEqual(run.summary(), (0, 2, 2, 0), run)
         self.assertEqual(snapshot(folder), original)
 
+    def check_temporary_folder_unused(self, scratch, temp, unprivileged=False):
+        """The copy is made beside each archive: a temporary folder that
+        cannot be used changes nothing."""
+        folder = os.path.join(scratch, b"tree")
+        os.mkdir(folder)
+        for name in (b"a.zip", b"b.zip"):
+            reltools.write_file(os.path.join(folder, name), zip_bytes([("x", b"x")]))
+        reltools.chown_tree(folder, NOBODY, NOBODY)
+        cli = reltools.unprivileged_cli(scratch) if unprivileged else reltools.CLI
+        run = reltools.run_cli([folder + b"/"], temp, cli, unprivileged)
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.summary(), (0, 2, 2, 2), run)
+
 
 @needs_root
 class RefusedAccess(ReportsEveryArchive):
@@ -128,7 +141,7 @@ class RefusedAccess(ReportsEveryArchive):
     def test_temporary_folder_not_writable(self):
         with scratch_folder() as scratch:
             temp = temp_folder(scratch, owner=ROOT, mode=0o755)
-            self.check_every_archive_reported(scratch, temp, 5, unprivileged=True)
+            self.check_temporary_folder_unused(scratch, temp, unprivileged=True)
 
     def test_chosen_folder_not_readable(self):
         """The walk cannot list the chosen folder: it finds nothing."""
@@ -149,7 +162,7 @@ class MissingTemporaryFolder(ReportsEveryArchive):
     def test_temporary_folder_missing(self):
         with scratch_folder() as scratch:
             temp = os.path.join(scratch, b"no-such-folder")
-            self.check_every_archive_reported(scratch, temp, 2)
+            self.check_temporary_folder_unused(scratch, temp)
             self.assertFalse(os.path.exists(temp))
 
 

@@ -1,9 +1,9 @@
-"""No room for the copy. When the temporary file cannot be written (a full
-temporary folder, or a file size limit), the run ends with the I/O error:
-one Report line with the archive's path and the message, no summary, exit
-status 2; the archive is untouched and the temporary file is gone. When the
-copy beside the archive cannot be written (the archive's own file system is
-full), that archive is reported with its error number and the run goes on.
+"""No room for the copy. The copy is made beside the archive; when it
+cannot be written (the archive's own file system is full, or a file size
+limit), the run ends with the I/O error: one Report line with the archive's
+path and the message, no summary, exit status 2; the archive is untouched
+and the copy is gone. A full temporary folder changes nothing: it is not
+used.
 """
 
 import os
@@ -44,7 +44,11 @@ class TemporaryFileCannotGrow(unittest.TestCase):
             self.skipTest("needs root to mount a small tmpfs")
         with scratch_folder() as scratch:
             with reltools.tmpfs(os.path.join(scratch, b"tmp"), "1m") as temp:
-                self.check_run_ends(scratch, temp)
+                folder = os.path.join(scratch, b"tree")
+                archives_in_listing_order(folder)
+                run = reltools.run_cli([b"--comment", TEXT, folder + b"/"], temp)
+                self.assertEqual(run.status, 0, run)
+                self.assertEqual(run.summary(), (0, 3, 3, 3), run)
                 self.assertEqual(os.statvfs(temp).f_bfree, os.statvfs(temp).f_blocks)
 
     def test_file_size_limit(self):
@@ -53,9 +57,9 @@ class TemporaryFileCannotGrow(unittest.TestCase):
             os.mkdir(temp)
             self.check_run_ends(scratch, temp, preexec_fn=limit_file_size(1 << 20))
 
-    def check_run_ends(self, scratch, temp, **kwargs):
+    def check_run_ends(self, scratch, temp, folder=None, **kwargs):
         comment = reltools.composed_comment(TEXT, scratch)
-        folder = os.path.join(scratch, b"tree")
+        folder = folder or os.path.join(scratch, b"tree")
         before, big, after = archives_in_listing_order(folder)
         original = snapshot(folder)
 
@@ -92,24 +96,10 @@ class CopyBesideCannotBeWritten(unittest.TestCase):
         with scratch_folder() as scratch:
             temp = os.path.join(scratch, b"tmp")
             os.mkdir(temp)
-            comment = reltools.composed_comment(TEXT, scratch)
-            with reltools.tmpfs(os.path.join(scratch, b"tree"), "3m") as folder:
-                big = os.path.join(folder, b"big.zip")
-                small = os.path.join(folder, b"small.zip")
-                reltools.write_file(big, big_archive())
-                reltools.write_file(small, small_archive("small"))
-                original = snapshot(folder)
-
-                run = reltools.run_cli([b"--comment", TEXT, folder + b"/"], temp)
-
-                self.assertEqual(run.status, 1, run)
-                self.assertEqual(run.failure_lines(), [big + FAILED_WITH_CODE + b"112"], run)
-                self.assertEqual(run.summary(), (0, 2, 2, 1), run)
-                now = snapshot(folder)
-                self.assertEqual(now[b"big.zip"], original[b"big.zip"])
-                archives.check_with_readers(self, small, comment)
-                self.assertEqual(sorted(now), [b"big.zip", b"small.zip"])
-            self.assertEqual(temp_files(temp), [])
+            with reltools.tmpfs(os.path.join(scratch, b"fs"), "3m") as fs:
+                folder = os.path.join(fs, b"tree")
+                TemporaryFileCannotGrow.check_run_ends(self, scratch, temp, folder)
+                self.assertEqual(sorted(os.listdir(folder)), [b"a.zip", b"b.zip", b"c.zip"])
 
 
 if __name__ == "__main__":

@@ -86,16 +86,18 @@ class TreeShapes(ShapeCase):
 
         run = self.run_on_root()
 
+        # An archive is opened and replaced relative to its folder, so an
+        # archive whose whole path is too long for the system is stamped too.
         depth = folder.count(b"/") - self.root.count(b"/")
-        self.assertEqual(run.status, 1, run)
-        too_long_line = folder + b"/" + too_long + FAILED_WITH_CODE + b"206"
-        self.assertEqual(run.failure_lines(), [too_long_line], run)
-        self.assertEqual(run.summary(), (depth + 1, 2, 2, 1), run)
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.failure_lines(), [], run)
+        self.assertEqual(run.summary(), (depth + 1, 2, 2, 2), run)
         after = snapshot(self.root)
-        longest_relative = os.path.relpath(folder + b"/" + longest, self.root)
-        self.assert_stamped(before, after, longest_relative)
+        stamped = [os.path.relpath(folder + b"/" + name, self.root) for name in (longest, too_long)]
+        for path in stamped:
+            self.assert_stamped(before, after, path)
         for path in before:
-            if path != longest_relative:
+            if path not in stamped:
                 self.assertEqual(after[path], before[path], path)
         self.assertEqual(sorted(after), sorted(before))
         self.assertEqual(temp_files(self.temp), [])

@@ -1,14 +1,12 @@
-"""A temporary folder in which someone has put files and links under the
-names that the writer is about to draw. The writer never opens, follows or
-replaces any of them: the victim that the links point at stays untouched,
-the archive is stamped under another name, and when every name it may try
-is taken the archive is reported and left alone.
+"""Folders in which someone has put files and links under the names that a
+copy could take. The writer never opens, follows or replaces any of them:
+the victim that the links point at stays untouched, the archive is stamped
+under another name, and when every name it may try is taken the archive is
+reported and left alone.
 
-The names are known in advance: the writer draws them from a generator
-seeded with the milliseconds since midnight (UTC), and the program
-temp_name_forecast prints the draws for each millisecond. Which names the
-run really created is watched with inotify, so that a test cannot pass
-without the clash having happened.
+The names in the temporary folder are known in advance (temp_name_forecast
+prints the draws of each millisecond); inotify shows that the run creates
+none of them, since its copy goes beside the archive.
 """
 
 import ctypes
@@ -22,8 +20,7 @@ import unittest
 import archives
 import reltools
 from archives import zip_bytes
-from held_run import HeldAtFirstReportLine
-from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, snapshot
+from reltools import FAILED_WITH_CODE, scratch_folder, snapshot
 
 FORECAST = os.environ["ZELVORA_TEMP_NAME_FORECAST"]
 TEXT = "düşman klasör"
@@ -153,74 +150,29 @@ class HostileTemporaryFolder(unittest.TestCase):
         names = [n for line in forecast(first_ms, count, draws) for n in line]
         self.hostility.occupy([os.path.join(self.temp, n) for n in names])
 
-    def test_first_names_taken_by_files_and_links(self):
+    def test_names_taken_change_nothing_since_the_folder_is_not_used(self):
+        """The copy is made beside the archive, never in the temporary
+        folder, so that nobody who may write there can swap it."""
         draws = len(self.hostility.kinds)
-        start = now_ms()
-        self.occupy_temp_names(start, 8000, draws)
+        self.occupy_temp_names(now_ms(), 8000, draws)
         paths = make_archives(os.path.join(self.fs, b"tree"), 3)
         watch = CreatedNames(self.temp)
 
         run = reltools.run_cli([b"--comment", TEXT, os.path.join(self.fs, b"tree/")], self.temp)
 
-        created = watch.collect()
+        self.assertEqual(watch.collect(), [], "the run created a name in the temporary folder")
         self.assertEqual(run.status, 0, run)
         for path in paths:
             archives.check_with_readers(self, path, self.comment)
         self.hostility.check_untouched(self)
         occupied_names = sorted(os.path.basename(p) for p in self.hostility.occupied)
         self.assertEqual(sorted(os.listdir(self.temp)), occupied_names)
-        self.assertEqual(len(created), len(paths), created)
-        later_draws = {n for line in forecast(start, 8000, draws + 10) for n in line[draws:]}
-        for name in created:
-            self.assertIn(name, later_draws, "the run did not meet the names taken")
-
-    def test_every_name_taken(self):
-        tree = os.path.join(self.fs, b"tree")
-        holder, target = in_listing_order(tree, self.comment)
-        held = HeldAtFirstReportLine([b"--comment", TEXT, tree + b"/"], self.temp)
-        self.addCleanup(held.abandon)
-        first = self.occupy_every_name_soon(span=400)
-        watch = CreatedNames(self.temp)
-        time.sleep(max(0, first - now_ms()) / 1000)
-        run = held.release()
-
-        self.assertEqual(watch.collect(), [], "the run found a free name")
-        self.assertEqual(run.status, 1, run)
-        self.assertEqual(run.lines[:2], [holder + FAILED, target + FAILED_WITH_CODE + b"80"], run)
-        with open(target, "rb") as f:
-            self.assertEqual(f.read(), zip_bytes([("t", b"target")]))
-        self.hostility.check_untouched(self)
-
-    def occupy_every_name_soon(self, span):
-        """Takes every name that the writer may try in the `span`
-        milliseconds from a moment that has not come yet, and returns that
-        moment; the head start grows until taking the names fits in it."""
-        head_start = 1000
-        while True:
-            first = now_ms() + head_start
-            self.occupy_temp_names(first, span, ATTEMPTS)
-            if now_ms() < first:
-                return first
-            head_start *= 2
-
-
-def in_listing_order(folder, comment):
-    """Two archives in the order in which the walk meets them: the first
-    carries the comment already (its Report line holds the run), the second
-    is the one to stamp."""
-    os.mkdir(folder)
-    for name in (b"a.zip", b"b.zip"):
-        reltools.write_file(os.path.join(folder, name), b"")
-    holder, target = (os.path.join(folder, n) for n in os.listdir(folder))
-    reltools.write_file(holder, archives.stamped(zip_bytes([("h", b"holder")]), comment))
-    reltools.write_file(target, zip_bytes([("t", b"target")]))
-    return holder, target
 
 
 class HostileFolderBesideTheArchive(unittest.TestCase):
-    """With the temporary folder on another file system, the copy is first
-    written into the archive's folder under a name made of the program's
-    process id and a number: ".<pid>-<n>-VEXA.temp"; those names are taken here."""
+    """The copy is made in the archive's folder and named only right before
+    it takes the archive's place, with the program's process id and a
+    number: ".<pid>-<n>-VEXA.temp"; those names are taken here."""
 
     def setUp(self):
         if not reltools.can_mount():

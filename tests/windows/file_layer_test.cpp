@@ -12,7 +12,6 @@
 namespace {
 
 using platform::OpenedArchive;
-using platform::SavedAttributes;
 using platform::TempCopy;
 
 constexpr DWORD kReadOnly = FILE_ATTRIBUTE_READONLY;
@@ -231,24 +230,27 @@ void FillTempCopy(const std::string& path, const std::string& bytes, TempCopy& t
                        static_cast<std::uint32_t>(bytes.size()), written);
 }
 
-// What the writer saves of an archive when it opens it for the copy.
-SavedAttributes AsOpened(const std::string& archive) {
-  OpenedArchive opened;
-  EXPECT_EQ(platform::OpenArchive(archive, opened), platform::kErrorSuccess);
-  return opened.saved();
+// Opens the archive as the writer does, and closes its file as the writer
+// does before the commit.
+void OpenForCommit(const std::string& path, OpenedArchive& archive) {
+  ASSERT_EQ(platform::OpenArchive(path, archive), platform::kErrorSuccess);
+  ASSERT_EQ(archive.file().Close(), platform::kErrorSuccess);
 }
 
 TEST_F(FileLayerTest, TheCopyTakesTheArchivesPlaceWithTheSavedAttributes) {
   const DWORD before = kReadOnly | kHidden | kArchive;
   const std::string archive = File("arsiv.zip", "eski", before);
-  SavedAttributes saved = AsOpened(archive);
   const std::string tempPath = scratch / "0001-VEXA.temp";
-  TempCopy temp;
-  FillTempCopy(tempPath, "yeni", temp);
+  {
+    OpenedArchive opened;
+    OpenForCommit(archive, opened);
+    TempCopy temp;
+    FillTempCopy(tempPath, "yeni", temp);
 
-  EXPECT_EQ(platform::CommitCopy(temp, archive, saved), platform::kErrorSuccess);
-  EXPECT_TRUE(temp.committed());
-  EXPECT_FALSE(temp.file().IsOpen());
+    EXPECT_EQ(platform::CommitCopy(temp, opened), platform::kErrorSuccess);
+    EXPECT_TRUE(temp.committed());
+    EXPECT_FALSE(temp.file().IsOpen());
+  }
   EXPECT_EQ(ReadFileBytes(archive), "yeni");
   EXPECT_EQ(AttributesOf(archive), before);
   EXPECT_FALSE(PathExists(tempPath));
@@ -259,13 +261,14 @@ TEST_F(FileLayerTest, ACopyOnAnotherVolumeIsLeftForTheCopyBesideTheArchive) {
   const std::string& otherVolume = other.path();
   if (otherVolume.empty()) GTEST_SKIP() << "ZELVORA_TEST_OTHER_VOLUME names no folder";
   const std::string archive = File("arsiv.zip", "eski");
-  SavedAttributes saved = AsOpened(archive);
   const std::string tempPath = otherVolume + "0002-VEXA.temp";
   {
+    OpenedArchive opened;
+    OpenForCommit(archive, opened);
     TempCopy temp;
     FillTempCopy(tempPath, "yeni", temp);
 
-    EXPECT_EQ(platform::CommitCopy(temp, archive, saved), platform::kErrorNotSameDevice);
+    EXPECT_EQ(platform::CommitCopy(temp, opened), platform::kErrorNotSameDevice);
     EXPECT_FALSE(temp.committed());
     unsigned char bytes[8];
     std::uint32_t got = 0;
@@ -277,33 +280,35 @@ TEST_F(FileLayerTest, ACopyOnAnotherVolumeIsLeftForTheCopyBesideTheArchive) {
 }
 
 TEST_F(FileLayerTest, ACopyBesideTheArchiveTakesItsPlaceWithTheSavedAttributes) {
-  const std::string archive = File("arsiv.zip", "eski");
-  SavedAttributes saved = AsOpened(archive);
-  saved.word = kHidden | kArchive;
-  TempCopy beside;
-  ASSERT_EQ(platform::CreateCopyBeside(archive, beside), platform::kErrorSuccess);
-  EXPECT_EQ(LeftoverTempFiles().size(), 1u);
-  std::uint32_t written = 0;
-  platform::WriteBlock(beside.file(), reinterpret_cast<const unsigned char*>("yeni"), 4, written);
+  const std::string archive = File("arsiv.zip", "eski", kHidden | kArchive);
+  {
+    OpenedArchive opened;
+    OpenForCommit(archive, opened);
+    TempCopy beside;
+    ASSERT_EQ(platform::CreateCopyBeside(opened, beside), platform::kErrorSuccess);
+    EXPECT_EQ(LeftoverTempFiles().size(), 1u);
+    std::uint32_t written = 0;
+    platform::WriteBlock(beside.file(), reinterpret_cast<const unsigned char*>("yeni"), 4, written);
 
-  EXPECT_EQ(platform::CommitCopy(beside, archive, saved), platform::kErrorSuccess);
+    EXPECT_EQ(platform::CommitCopy(beside, opened), platform::kErrorSuccess);
+  }
   EXPECT_EQ(ReadFileBytes(archive), "yeni");
-  EXPECT_EQ(AttributesOf(archive), saved.word);
+  EXPECT_EQ(AttributesOf(archive), kHidden | kArchive);
   EXPECT_TRUE(LeftoverTempFiles().empty());
 }
 
 TEST_F(FileLayerTest, AReplaceThatFailsLeavesTheArchiveAsItWas) {
   const std::string archive = File("arsiv.zip", "eski");
-  SavedAttributes saved;
-  saved.word = kArchive;
   const std::string tempPath = scratch / "0003-VEXA.temp";
   {
+    OpenedArchive opened;
+    OpenForCommit(archive, opened);
     TempCopy temp;
     FillTempCopy(tempPath, "yeni", temp);
     HeldFile reader(archive, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(reader.IsOpen());
 
-    EXPECT_NE(platform::CommitCopy(temp, archive, saved), platform::kErrorSuccess);
+    EXPECT_NE(platform::CommitCopy(temp, opened), platform::kErrorSuccess);
     EXPECT_FALSE(temp.committed());
     EXPECT_EQ(ReadFileBytes(archive), "eski");
   }

@@ -1,0 +1,23 @@
+// PlanComment: what the writer makes of one archive, decided from its end
+// record before anything is copied.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run_modes.h"
+#include "zip_end_record.h"
+
+struct CommentPlan {
+  CommentOutcome outcome = CommentOutcome::Refused;
+  // When the bytes change: the archive's first `keptLength` bytes stay, and
+  // `tail` (the comment length field and the comment) follows them.
+  std::uint64_t keptLength = 0;
+  std::string tail;
+
+  bool ChangesBytes() const {
+    return outcome == CommentOutcome::Commented || outcome == CommentOutcome::Stripped;
+  }
+};
+
+CommentPlan PlanComment(const ZipEndRecord& record, CommentMode mode, const std::string& comment);

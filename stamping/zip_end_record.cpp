@@ -1,0 +1,131 @@
+#include "zip_end_record.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "comment_text.h"
+
+namespace {
+
+constexpr std::uint32_t kZip64LocatorSize = 20;
+constexpr std::uint32_t kZip64RecordSize = 56;  // without extensible data
+constexpr std::uint32_t kCentralHeaderSize = 46;
+
+std::uint64_t Little(const unsigned char* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+bool IsSignature(const unsigned char* bytes, unsigned char third, unsigned char fourth) {
+  return bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == third && bytes[3] == fourth;
+}
+
+// What an end record says of its central directory, and where the record
+// that says it begins (the directory must end right there).
+struct Directory {
+  std::uint64_t end = 0;
+  std::uint64_t size = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t entries = 0;
+};
+
+bool ClassicDirectory(const unsigned char* record, std::uint64_t recordOffset, Directory& found) {
+  if (Little(record + 4, 2) != Little(record + 6, 2)) return false;  // directory on another disk
+  found = {recordOffset, Little(record + 12, 4), Little(record + 16, 4), Little(record + 10, 2)};
+  return true;
+}
+
+// The ZIP64 end record right before the locator: where readers look for it,
+// or where the locator says when nothing lies in front of the archive.
+bool Zip64Record(std::uint64_t locatorOffset, const unsigned char* locator,
+                 const ReadArchiveBytes& read, std::uint64_t& recordOffset,
+                 unsigned char (&record)[kZip64RecordSize]) {
+  const std::uint64_t candidates[] = {locatorOffset - kZip64RecordSize, Little(locator + 8, 8)};
+  for (const std::uint64_t at : candidates) {
+    if (locatorOffset < kZip64RecordSize || at > locatorOffset - kZip64RecordSize) continue;
+    if (!read(at, kZip64RecordSize, record) || !IsSignature(record, 6, 6)) continue;
+    if (at + 12 + Little(record + 4, 8) != locatorOffset) continue;
+    recordOffset = at;
+    return true;
+  }
+  return false;
+}
+
+bool Zip64Directory(std::uint64_t endOffset, const ReadArchiveBytes& read, Directory& found) {
+  if (endOffset < kZip64LocatorSize) return false;
+  const std::uint64_t locatorOffset = endOffset - kZip64LocatorSize;
+  unsigned char locator[kZip64LocatorSize];
+  if (!read(locatorOffset, kZip64LocatorSize, locator) || !IsSignature(locator, 6, 7)) {
+    return false;
+  }
+  std::uint64_t recordOffset = 0;
+  unsigned char record[kZip64RecordSize];
+  if (!Zip64Record(locatorOffset, locator, read, recordOffset, record)) return false;
+  if (Little(record + 16, 4) != Little(record + 20, 4)) return false;
+  found = {recordOffset, Little(record + 40, 8), Little(record + 48, 8), Little(record + 32, 8)};
+  return true;
+}
+
+bool HasZip64Locator(std::uint64_t endOffset, const ReadArchiveBytes& read) {
+  unsigned char signature[4];
+  return endOffset >= kZip64LocatorSize && read(endOffset - kZip64LocatorSize, 4, signature) &&
+         IsSignature(signature, 6, 7);
+}
+
+// The directory lies right before its end: it begins no earlier than its
+// offset says (more only when data was put in front of the archive), and
+// with a central header unless it is empty.
+bool EndsRightBefore(const Directory& directory, const ReadArchiveBytes& read) {
+  if (directory.size > directory.end) return false;
+  const std::uint64_t start = directory.end - directory.size;
+  if (start < directory.offset) return false;
+  if (directory.entries == 0) return directory.size == 0;
+  if (directory.entries > directory.size / kCentralHeaderSize) return false;
+  unsigned char signature[4];
+  return read(start, 4, signature) && IsSignature(signature, 1, 2);
+}
+
+bool DirectoryEndsBefore(const unsigned char* record, std::uint64_t recordOffset,
+                         const ReadArchiveBytes& read) {
+  Directory directory;
+  const bool described = HasZip64Locator(recordOffset, read)
+                             ? Zip64Directory(recordOffset, read, directory)
+                             : ClassicDirectory(record, recordOffset, directory);
+  return described && EndsRightBefore(directory, read);
+}
+
+// Where the zero bytes that close the tail begin.
+std::size_t TrailingZerosStart(const std::vector<unsigned char>& tail) {
+  std::size_t start = tail.size();
+  while (start > 0 && tail[start - 1] == 0) --start;
+  return start;
+}
+
+}  // namespace
+
+ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read) {
+  ZipEndRecord result;
+  const std::uint64_t reach = std::uint64_t{kEndRecordSize} + kMaxCommentBytes + kLongestPadding;
+  const auto tailSize = static_cast<std::size_t>(std::min(size, reach));
+  if (tailSize < kEndRecordSize) return result;
+  const std::uint64_t tailOffset = size - tailSize;
+  std::vector<unsigned char> tail(tailSize);
+  if (!read(tailOffset, static_cast<std::uint32_t>(tailSize), tail.data())) return result;
+
+  const std::size_t zerosStart = TrailingZerosStart(tail);
+  int counted = 0;
+  for (std::size_t at = tailSize - kEndRecordSize + 1; at-- > 0;) {
+    const unsigned char* record = tail.data() + at;
+    if (!IsSignature(record, 5, 6)) continue;
+    const auto commentLength = static_cast<std::uint32_t>(Little(record + 20, 2));
+    const std::size_t commentEnd = at + kEndRecordSize + commentLength;
+    if (commentEnd > tailSize) continue;
+    if (commentEnd < tailSize && commentEnd < zerosStart) continue;
+    if (tailSize - commentEnd > kLongestPadding) continue;
+    if (!DirectoryEndsBefore(record, tailOffset + at, read)) continue;
+    if (++counted > 1) return ZipEndRecord{};
+    result = {true, tailOffset + at, commentLength, tailSize - commentEnd};
+  }
+  return result;
+}

@@ -1,0 +1,37 @@
+// LocateZipEndRecord: finds an archive's end of central directory record as
+// ZIP readers find it, and only when no other record could be taken for it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+constexpr std::uint32_t kEndRecordSize = 22;  // without its comment
+// Zero bytes behind the comment that still count as padding: bsdtar writing
+// to a pipe fills the archive up to a record of 10240 bytes.
+constexpr std::uint32_t kLongestPadding = 65535;
+
+// Reads `count` bytes at `offset` of the archive into `into`; false when
+// fewer arrived.
+using ReadArchiveBytes =
+    std::function<bool(std::uint64_t offset, std::uint32_t count, unsigned char* into)>;
+
+struct ZipEndRecord {
+  bool found = false;               // one record, and only one, passed every check
+  std::uint64_t offset = 0;         // where its signature begins
+  std::uint32_t commentLength = 0;  // as its length field says
+  std::uint64_t paddingLength = 0;  // zero bytes behind the comment, up to the end
+
+  // The bytes that stay when the comment and the padding are dropped: the
+  // archive up to the comment length field.
+  std::uint64_t KeptLength() const { return offset + kEndRecordSize - 2; }
+};
+
+// Scans back from the end of an archive of `size` bytes for the signature of
+// the end record. A record counts when its comment reaches the end of the
+// file, or is followed by zero bytes only, and when its central directory
+// (or, with a ZIP64 locator right before it, the ZIP64 end record and its
+// directory) ends right before it. Data in front of the archive, as
+// self-extracting archives have it, is allowed. When more than one record
+// counts (one lies in the comment of another) the archive is ambiguous and
+// nothing is found.
+ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read);

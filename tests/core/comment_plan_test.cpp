@@ -1,0 +1,72 @@
+// What the writer decides for each mode from the end record it found.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "comment_plan.h"
+
+namespace {
+
+ZipEndRecord Record(std::uint32_t commentLength, std::uint64_t paddingLength = 0) {
+  return {true, 1000, commentLength, paddingLength};
+}
+
+const std::string kComment = "yeni";
+const std::string kTail = std::string("\x04\x00", 2) + kComment;
+const std::string kNoComment(2, '\0');
+
+struct Row {
+  const char* name;
+  CommentMode mode;
+  ZipEndRecord record;
+  std::string comment;
+  CommentOutcome outcome;
+  std::string tail = {};  // when the bytes change
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+const std::string kTooLong(65536, 'u');
+
+const Row kRows[] = {
+    {"add_without_comment", CommentMode::AddWhereNone, Record(0), kComment,
+     CommentOutcome::Commented, kTail},
+    {"add_empty_comment", CommentMode::AddWhereNone, Record(0), "", CommentOutcome::Commented,
+     kNoComment},
+    {"add_over_comment", CommentMode::AddWhereNone, Record(7), kComment, CommentOutcome::Refused},
+    {"add_padded", CommentMode::AddWhereNone, Record(0, 9000), kComment, CommentOutcome::Refused},
+    {"add_no_record", CommentMode::AddWhereNone, ZipEndRecord{}, kComment, CommentOutcome::Refused},
+    {"add_too_long", CommentMode::AddWhereNone, Record(0), kTooLong, CommentOutcome::Refused},
+    {"replace_without_comment", CommentMode::Replace, Record(0), kComment,
+     CommentOutcome::Commented, kTail},
+    {"replace_over_comment", CommentMode::Replace, Record(7), kComment, CommentOutcome::Commented,
+     kTail},
+    {"replace_padded", CommentMode::Replace, Record(0, 9000), kComment, CommentOutcome::Commented,
+     kTail},
+    {"replace_padded_with_comment", CommentMode::Replace, Record(7, 9000), kComment,
+     CommentOutcome::Commented, kTail},
+    {"replace_no_record", CommentMode::Replace, ZipEndRecord{}, kComment, CommentOutcome::Refused},
+    {"replace_too_long", CommentMode::Replace, Record(7), kTooLong, CommentOutcome::Refused},
+    {"strip_comment", CommentMode::Strip, Record(7), "", CommentOutcome::Stripped, kNoComment},
+    {"strip_without_comment", CommentMode::Strip, Record(0), "", CommentOutcome::NothingToStrip},
+    {"strip_padded", CommentMode::Strip, Record(7, 9000), "", CommentOutcome::Refused},
+    {"strip_no_record", CommentMode::Strip, ZipEndRecord{}, "", CommentOutcome::Refused},
+};
+
+class CommentPlanTest : public ::testing::TestWithParam<Row> {};
+
+}  // namespace
+
+TEST_P(CommentPlanTest, KeepsTheArchiveUpToItsLengthFieldAndWritesTheNewEnding) {
+  const Row& row = GetParam();
+  const CommentPlan plan = PlanComment(row.record, row.mode, row.comment);
+  EXPECT_EQ(plan.outcome, row.outcome);
+  if (!plan.ChangesBytes()) return;
+  EXPECT_EQ(plan.keptLength, row.record.offset + 20);
+  EXPECT_EQ(plan.tail, row.tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CommentPlanTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(info.param.name);
+                         });
