@@ -1,6 +1,8 @@
 #include "batch_run.h"
 
 #include "comment_text.h"
+#include "commit_batch.h"
+#include "file_transfer.h"
 #include "folder_walk.h"
 #include "io_error.h"
 #include "program_values.h"
@@ -12,9 +14,12 @@ namespace {
 const char* const kStartCaption = "Başla";
 const char* const kStopCaption = "Dur";
 
+// The stop lines wait, like every line of the run, behind the copies that
+// wait for their commit.
 ClickResult RequestStop(RunWindow& window) {
   StopRequested = true;
-  for (const std::string& line : StopLines()) window.AppendReportLine(line);
+  RunWindow& report = RunCommitBatch != nullptr ? *RunCommitBatch : window;
+  for (const std::string& line : StopLines()) report.AppendReportLine(line);
   ClickResult result;
   result.outcome = ClickOutcome::StopRequested;
   return result;
@@ -24,16 +29,36 @@ void AppendSummary(RunWindow& window, std::int32_t zipFileCount) {
   for (const std::string& line : RunSummaryLines(zipFileCount)) window.AppendReportLine(line);
 }
 
+// The batch of the run, known to the writer and to a click on "Dur" while
+// the run lasts, whichever way it ends.
+class RunBatch {
+ public:
+  explicit RunBatch(RunWindow& window)
+      : batch_(window, CommitBatchLimits{platform::CopiesThatMayWaitOpen(), 64ull << 20}) {
+    RunCommitBatch = &batch_;
+  }
+  ~RunBatch() { RunCommitBatch = nullptr; }
+  CommitBatch& batch() { return batch_; }
+
+ private:
+  CommitBatch batch_;
+};
+
 // The walk with its summary; an EInOutError ends it with one Report line
-// instead of the summary.
+// instead of the summary. Either way the copies that wait are committed
+// first: those of a stopped walk, and those made before the failing archive.
 void Walk(RunWindow& window, ClickResult& result) {
+  RunBatch run(window);
+  CommitBatch& batch = run.batch();
   try {
-    result.zipFileCount = ScanFolder(ChosenFolder, window);
-    AppendSummary(window, result.zipFileCount);
+    result.zipFileCount = ScanFolder(ChosenFolder, batch);
+    batch.Flush();
+    AppendSummary(batch, result.zipFileCount);
     result.outcome = ClickOutcome::RunFinished;
     result.failureCount = FailedZipFileCount(result.zipFileCount);
   } catch (const EInOutError& error) {
-    window.AppendReportLine(InOutErrorLine(error.ArchivePath(), error.what()));
+    batch.Flush();
+    batch.AppendReportLine(InOutErrorLine(error.ArchivePath(), error.what()));
     result.outcome = ClickOutcome::RunFailed;
     result.message = error.what();
   }

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "program_values.h"
 #include "report_lines.h"
 #include "sync_serving_window.h"
 
@@ -42,8 +41,8 @@ struct Committing {
   std::vector<platform::ErrorCode> codes;
 };
 
-// The syncs of all copies, the names in order, one sync per folder. A copy
-// whose folder sync failed is not counted: it may still be lost.
+// The syncs of all copies, the names in order, one sync per folder, then
+// each place kept, or given back where the folder's sync failed.
 platform::ErrorCode CommitTogether(Committing& batch) {
   const std::size_t count = batch.copies.size();
   ForEachTogether(count, [&](std::size_t i) { batch.codes[i] = batch.copies[i]->MakeDurable(); });
@@ -58,11 +57,13 @@ platform::ErrorCode CommitTogether(Committing& batch) {
   }
   std::vector<const std::vector<std::size_t>*> groups;
   for (const auto& folder : folders) groups.push_back(&folder.second);
+  std::vector<platform::ErrorCode> folderCodes(groups.size());
   ForEachTogether(groups.size(), [&](std::size_t g) {
-    const std::vector<std::size_t>& members = *groups[g];
-    const platform::ErrorCode code = batch.copies[members.front()]->SyncFolder();
-    for (std::size_t i : members) batch.codes[i] = code;
+    folderCodes[g] = batch.copies[groups[g]->front()]->SyncFolder();
   });
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t i : *groups[g]) batch.codes[i] = batch.copies[i]->Complete(folderCodes[g]);
+  }
   return platform::kErrorSuccess;
 }
 
@@ -74,13 +75,12 @@ CommitBatch::CommitBatch(RunWindow& window, CommitBatchLimits limits)
 CommitBatch::~CommitBatch() = default;
 
 void CommitBatch::Wait(std::unique_ptr<WaitingCopy> copy) {
-  const bool alone = copy->NamedBesideArchive();
   ++waitingCopies_;
   waitingBytes_ += copy->Bytes();
   Entry entry;
   entry.copy = std::move(copy);
   entries_.push_back(std::move(entry));
-  if (alone || waitingCopies_ >= limits_.copies || waitingBytes_ >= limits_.bytes) Flush();
+  if (waitingCopies_ >= limits_.copies || waitingBytes_ >= limits_.bytes) Flush();
 }
 
 void CommitBatch::AppendReportLine(const std::string& line) {
@@ -121,13 +121,10 @@ void CommitBatch::GiveOut() {
       window_.AppendReportLine(entry.line);
       continue;
     }
-    const std::string& path = entry.copy->ArchivePath();
     if (entry.code != platform::kErrorSuccess) {
-      window_.AppendReportLine(FailedWithCodeLine(path, entry.code));
-    } else if (entry.copy->CommentPlaced()) {
-      ++RunCounters.CommentedCount;
+      window_.AppendReportLine(FailedWithCodeLine(entry.copy->ArchivePath(), entry.code));
     } else {
-      window_.AppendReportLine(NotCommentedLine(path));
+      entry.copy->CountIn(window_);
     }
   }
   waitingCopies_ = 0;

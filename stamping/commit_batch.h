@@ -1,8 +1,9 @@
 // CommitBatch: complete copies of small archives wait, a bounded number at a
 // time, and are made durable together: one round of syncs for all of them,
 // then each takes its archive's place in the walk's order, then each folder
-// that received one is synced once. Only then does an archive count or get
-// its Report line, so the Report reads as if each archive had been committed
+// that received one is synced once, and an archive whose folder could not
+// be synced gets its place back. Only then does an archive count or get its
+// Report line, so the Report reads as if each archive had been committed
 // on its own, in the same order, and nothing counts before it is durable.
 //
 // The batch is also the window of the walk and the writer: a Report line
@@ -24,17 +25,20 @@ class WaitingCopy {
   virtual ~WaitingCopy() = default;  // a copy never committed is rolled back
 
   virtual const std::string& ArchivePath() const = 0;
-  virtual bool CommentPlaced() const = 0;
   virtual std::uint64_t Bytes() const = 0;
-  // A copy that has a name beside its archive never waits: a kill would
-  // leave it in the user's folder.
-  virtual bool NamedBesideArchive() const = 0;
   // Copies with the same key lie in one folder, which one sync serves.
   virtual std::string FolderKey() const = 0;
 
   virtual platform::ErrorCode MakeDurable() = 0;        // the copy's bytes on disk
   virtual platform::ErrorCode TakeArchivesPlace() = 0;  // the names, not yet synced
   virtual platform::ErrorCode SyncFolder() = 0;         // the names on disk
+  // After the folder's sync (its result): keeps the place, or gives the
+  // archive its place back when the sync failed, and returns `folderSync`.
+  virtual platform::ErrorCode Complete(platform::ErrorCode folderSync) = 0;
+
+  // On the window's thread, once the copy is durably in place: counts what
+  // became of the archive and gives it its Report line, if it has one.
+  virtual void CountIn(RunWindow& window) const = 0;
 };
 
 struct CommitBatchLimits {
@@ -49,8 +53,8 @@ class CommitBatch : public RunWindow {
   CommitBatch(const CommitBatch&) = delete;
   CommitBatch& operator=(const CommitBatch&) = delete;
 
-  // Takes a copy; commits the batch at once when it is full or when the
-  // copy may not wait.
+  // Takes a copy; commits the batch at once when it is full. Only a copy
+  // that a kill leaves nowhere in the user's folders may wait.
   void Wait(std::unique_ptr<WaitingCopy> copy);
   // Commits every waiting copy and gives out their Report lines and counts
   // and the lines that waited behind them, in order.

@@ -86,7 +86,7 @@ void RemoveOldArchive(int folder, const std::string& name) {
 }
 
 ErrorCode ExchangeChecked(int fd, int folder, const OpenedArchive& archive,
-                          const std::string& copyName) {
+                          const std::string& copyName, CommitSyncs syncs) {
   ErrorCode code = ArchiveAsOpened(folder, archive.name(), archive.saved());
   if (code == kErrorSuccess) code = Exchange(folder, copyName, archive.name());
   if (code != kErrorSuccess) return code;
@@ -95,7 +95,9 @@ ErrorCode ExchangeChecked(int fd, int folder, const OpenedArchive& archive,
     return kErrorSharingViolation;
   }
   // Durable before it counts: without this a power cut can bring back the
-  // archive without its comment.
+  // archive without its comment. A caller who commits several copies syncs
+  // their folder once, after all of them.
+  if (syncs == CommitSyncs::Caller) return kErrorSuccess;
   code = Check(::fsync(folder) == 0);
   if (code != kErrorSuccess) {
     Exchange(folder, copyName, archive.name());
@@ -126,7 +128,13 @@ ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy) {
   return Check(::fchmod(to, saved.word & 07777) == 0);
 }
 
-ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive) {
+ErrorCode SyncCopy(TempCopy& copy) { return Check(::fsync(Descriptor(copy.file_)) == 0); }
+
+ErrorCode SyncArchiveFolder(const OpenedArchive& archive) {
+  return Check(::fsync(Descriptor(archive.folder())) == 0);
+}
+
+ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs syncs) {
   // A copy in a temporary folder is never renamed: others who may write
   // there could swap its name. It goes beside the archive first.
   if (!copy.beside_) {
@@ -134,10 +142,19 @@ ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive) {
   }
   const int fd = Descriptor(copy.file_);
   const int folder = Descriptor(copy.folder_);
-  ErrorCode code = Check(::fsync(fd) == 0);
+  ErrorCode code = syncs == CommitSyncs::Own ? SyncCopy(copy) : kErrorSuccess;
   if (code == kErrorSuccess && copy.path_.empty()) code = NameUnnamed(fd, folder, copy.path_);
-  if (code == kErrorSuccess) code = ExchangeChecked(fd, folder, archive, copy.path_);
-  if (code != kErrorSuccess) return code;
+  if (code == kErrorSuccess) code = ExchangeChecked(fd, folder, archive, copy.path_, syncs);
+  if (code != kErrorSuccess || syncs == CommitSyncs::Caller) return code;
+  return CompleteCommit(copy, archive, kErrorSuccess);
+}
+
+ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode folderSync) {
+  const int folder = Descriptor(copy.folder_);
+  if (folderSync != kErrorSuccess) {
+    Exchange(folder, copy.path_, archive.name());
+    return folderSync;
+  }
   RemoveOldArchive(folder, copy.path_);
   copy.MarkCommitted();
   return kErrorSuccess;

@@ -143,6 +143,9 @@ ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
 //   commit     CommitCopy: the copy takes the archive's place;
 //   roll back  RollBack(), or the copy going out of scope uncommitted: the
 //              file is closed and removed, and the archive is untouched.
+// Who makes a commit durable (CommitCopy).
+enum class CommitSyncs { Own, Caller };
+
 class TempCopy {
  public:
   TempCopy() = default;
@@ -159,7 +162,10 @@ class TempCopy {
  private:
   friend ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy);
   friend ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy);
-  friend ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive);
+  friend ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs syncs);
+  friend ErrorCode SyncCopy(TempCopy& copy);
+  friend ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive,
+                                  ErrorCode folderSync);
   friend ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy);
 
   // Rolls back what the copy held and starts it afresh.
@@ -209,7 +215,27 @@ ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy);
 // for reading from its start, so that a copy beside the archive can be made
 // of it. On failure the archive keeps its content and the copy stays to be
 // rolled back.
-ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive);
+//
+// With CommitSyncs::Caller the copy was made durable with SyncCopy before,
+// and CommitCopy stops once the archive's name leads to the copy: the old
+// archive waits under the copy's name until the caller has synced the
+// folder (SyncArchiveFolder) and calls CompleteCommit. Copies committed
+// together share those syncs (commit_batch.h).
+ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive,
+                     CommitSyncs syncs = CommitSyncs::Own);
+
+// Ends a commit made with CommitSyncs::Caller: with the folder synced
+// (`folderSync` 0) the old archive goes and the copy counts as committed;
+// otherwise the old archive takes its name back, the copy stays to be
+// rolled back, and the result is `folderSync`.
+ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode folderSync);
+
+// The copy's bytes on disk (POSIX fsync, Windows FlushFileBuffers).
+ErrorCode SyncCopy(TempCopy& copy);
+
+// The archive's folder on disk, with the names that changed in it; nothing
+// to do on Windows, whose move writes through.
+ErrorCode SyncArchiveFolder(const OpenedArchive& archive);
 
 // Removes a file.
 ErrorCode RemoveFile(const std::string& path);

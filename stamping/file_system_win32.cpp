@@ -279,7 +279,20 @@ ErrorCode KeepModifiedTime(const File& copy, const SavedAttributes& saved) {
 // The copy gets the archive's rights when it takes its place (CommitCopy).
 ErrorCode CarryAttributes(const OpenedArchive&, TempCopy&) { return kErrorSuccess; }
 
-ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive) {
+ErrorCode SyncCopy(TempCopy& copy) {
+  return FlushFileBuffers(Handle(copy.file_)) ? kErrorSuccess : LastCode();
+}
+
+// The move of the copy writes through to the disk, and CommitCopy ends
+// every commit itself.
+ErrorCode SyncArchiveFolder(const OpenedArchive&) { return kErrorSuccess; }
+ErrorCode CompleteCommit(TempCopy&, const OpenedArchive&, ErrorCode folderSync) {
+  return folderSync;
+}
+
+// The copy is flushed here either way: the flush also closes it, as the move
+// needs.
+ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs) {
   const std::string& archivePath = archive.path();
   const SavedAttributes& saved = archive.saved();
   ErrorCode code = Flushed(copy.file_);

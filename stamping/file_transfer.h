@@ -18,9 +18,13 @@ namespace platform {
 // is a failed read or write.
 ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted, std::uint32_t& copied);
 
-// Starts writing `length` bytes of `file` from `offset` to the disk and
-// returns without waiting for them. Makes nothing durable: the sync before
+// Starts writing `length` bytes of `file` from `offset` (0: up to its end)
+// to the disk and returns without waiting for them. Makes nothing durable: the sync before
 // the commit still does that, but finds less left to write.
 void StartWriteBack(const File& file, std::uint64_t offset, std::uint64_t length);
+
+// How many complete copies may wait, open, for a commit together, leaving
+// the walk and the rest of the program the files they need.
+std::uint32_t CopiesThatMayWaitOpen();
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 // Copies inside the kernel and early write-back on Linux.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "file_system_posix.h"
 #include "file_transfer.h"
@@ -38,6 +41,14 @@ void StartWriteBack(const File& file, std::uint64_t offset, std::uint64_t length
   // A failure here only means that the sync will write these bytes itself.
   ::sync_file_range(posix::Descriptor(file), static_cast<off_t>(offset), static_cast<off_t>(length),
                     SYNC_FILE_RANGE_WRITE);
+}
+
+// A waiting copy holds three descriptors (the copy, its folder, the
+// archive's folder); an eighth of the limit leaves most to the walk.
+std::uint32_t CopiesThatMayWaitOpen() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+  return static_cast<std::uint32_t>(std::min<rlim_t>(limit.rlim_cur / 8, 256));
 }
 
 }  // namespace platform

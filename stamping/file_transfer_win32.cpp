@@ -11,4 +11,7 @@ ErrorCode CopyRange(const File&, const File&, std::uint32_t, std::uint32_t& copi
 
 void StartWriteBack(const File&, std::uint64_t, std::uint64_t) {}
 
+// Copies on Windows never wait: each is committed once it is complete.
+std::uint32_t CopiesThatMayWaitOpen() { return 1; }
+
 }  // namespace platform

@@ -1,9 +1,12 @@
 #include "zip_comment_writer.h"
 
+#include <memory>
 #include <new>
 
 #include "comment_plan.h"
+#include "commit_batch.h"
 #include "file_system.h"
+#include "file_transfer.h"
 #include "io_error.h"
 #include "run_modes.h"
 #include "sync_serving_window.h"
@@ -93,9 +96,68 @@ ErrorCode Open(const std::string& archivePath, platform::OpenedArchive& archive)
   return platform::OpenArchive(archivePath, archive);
 }
 
+// One archive on its way: the archive as it was opened, its complete copy,
+// and what the copy makes of it once it is in place.
+class ArchiveCopy : public WaitingCopy {
+ public:
+  explicit ArchiveCopy(std::string path) : path_(std::move(path)) {}
+
+  platform::OpenedArchive archive;
+  platform::TempCopy temp;
+  CommentOutcome outcome = CommentOutcome::Refused;
+  std::uint64_t bytes = 0;
+
+  // Only an unnamed copy beside its archive waits: a kill leaves it nowhere.
+  bool MayWait() const { return platform::FirstCopyGoesBeside() && temp.path().empty(); }
+
+  const std::string& ArchivePath() const override { return path_; }
+  std::uint64_t Bytes() const override { return bytes; }
+  std::string FolderKey() const override { return FolderPrefixOf(path_); }
+  ErrorCode MakeDurable() override { return platform::SyncCopy(temp); }
+  ErrorCode TakeArchivesPlace() override {
+    return platform::CommitCopy(temp, archive, platform::CommitSyncs::Caller);
+  }
+  ErrorCode SyncFolder() override { return platform::SyncArchiveFolder(archive); }
+  ErrorCode Complete(ErrorCode folderSync) override {
+    return platform::CompleteCommit(temp, archive, folderSync);
+  }
+  void CountIn(RunWindow& window) const override { CountOutcome(outcome, path_, window); }
+
+ private:
+  static std::string FolderPrefixOf(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 0 && !platform::EndsPathPrefix(path[end - 1])) --end;
+    return path.substr(0, end);
+  }
+
+  const std::string path_;
+};
+
+// What the archive has besides its bytes, and with --keep-date its date.
+ErrorCode GiveArchivesAttributes(ArchiveCopy& job) {
+  const ErrorCode code = platform::CarryAttributes(job.archive, job.temp);
+  return code != kErrorSuccess ? code : KeepDate(job.temp, job.archive);
+}
+
+// The complete copy waits for the run's batch, or is committed now, after
+// every copy that waits, so that the Report keeps the walk's order.
+std::int32_t CommitOrWait(std::unique_ptr<ArchiveCopy> job, RunWindow& window) {
+  if (RunCommitBatch != nullptr && job->MayWait()) {
+    platform::StartWriteBack(job->temp.file(), 0, 0);
+    RunCommitBatch->Wait(std::move(job));
+    return 0;
+  }
+  if (RunCommitBatch != nullptr) RunCommitBatch->Flush();
+  const ErrorCode replaceCode = Commit(job->temp, job->archive, window);
+  if (replaceCode != kErrorSuccess) return replaceCode;
+  job->CountIn(window);
+  return 0;
+}
+
 std::int32_t StampArchive(const std::string& archivePath, const std::string& comment,
                           RunWindow& window) {
-  platform::OpenedArchive archive;
+  auto job = std::make_unique<ArchiveCopy>(archivePath);
+  platform::OpenedArchive& archive = job->archive;
   const ErrorCode openCode = Open(archivePath, archive);
   if (openCode != kErrorSuccess) return openCode;
 
@@ -104,33 +166,33 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
   ErrorCode code = platform::FileSize(archive.file(), copy.size);
   if (code != kErrorSuccess) Fail(code, archivePath);
   const CommentPlan plan = PlanFor(archive.file(), copy.size, comment, archivePath);
-  if (RunModes.dryRun) {
+  // An archive whose bytes would stay as they are is left as it is: no copy
+  // moves its date or makes backups see it changed.
+  if (RunModes.dryRun || !plan.ChangesBytes()) {
     window.ProcessPendingMessages();
     CountOutcome(plan.outcome, archivePath, window);
     return 0;
   }
-  if (plan.ChangesBytes()) {
-    copy.ending = &plan.tail;
-    copy.keptLength = plan.keptLength;
-  }
-  platform::TempCopy temp;
-  const ErrorCode createCode = CreateCopy(archive, temp);
+  copy.ending = &plan.tail;
+  copy.keptLength = plan.keptLength;
+  const ErrorCode createCode = CreateCopy(archive, job->temp);
   if (createCode != kErrorSuccess) return createCode;
 
-  code = CopyBlocks(archive.file(), temp.file(), copy, window);
+  code = CopyBlocks(archive.file(), job->temp.file(), copy, window);
   if (code != kErrorSuccess) Fail(code, archivePath);
-  const ErrorCode carryCode = platform::CarryAttributes(archive, temp);
-  if (carryCode != kErrorSuccess) return carryCode;
-  const ErrorCode dateCode = KeepDate(temp, archive);
-  if (dateCode != kErrorSuccess) return dateCode;
+  const ErrorCode givenCode = copy.placed ? GiveArchivesAttributes(*job) : kErrorSuccess;
+  if (givenCode != kErrorSuccess) return givenCode;
   code = archive.file().Close();
   if (code != kErrorSuccess) Fail(code, archivePath);
-  const ErrorCode replaceCode = Commit(temp, archive, window);
-  if (replaceCode != kErrorSuccess) return replaceCode;
-
-  const bool asPlanned = copy.placed || !plan.ChangesBytes();
-  CountOutcome(asPlanned ? plan.outcome : CommentOutcome::Refused, archivePath, window);
-  return 0;
+  // The archive changed under the copy so that the ending found no place:
+  // it stays as it is, and the copy goes.
+  if (!copy.placed) {
+    CountOutcome(CommentOutcome::Refused, archivePath, window);
+    return 0;
+  }
+  job->outcome = plan.outcome;
+  job->bytes = copy.size + plan.tail.size();
+  return CommitOrWait(std::move(job), window);
 }
 
 }  // namespace

@@ -45,7 +45,6 @@ struct FakeSpec {
   std::string folder = "F";
   bool placed = true;
   std::uint64_t bytes = 10;
-  bool named = false;
   platform::ErrorCode durable = 0;
   platform::ErrorCode place = 0;
   platform::ErrorCode folderSync = 0;
@@ -59,9 +58,7 @@ class FakeCopy : public WaitingCopy {
   }
 
   const std::string& ArchivePath() const override { return spec_.path; }
-  bool CommentPlaced() const override { return spec_.placed; }
   std::uint64_t Bytes() const override { return spec_.bytes; }
-  bool NamedBesideArchive() const override { return spec_.named; }
   std::string FolderKey() const override { return spec_.folder; }
   platform::ErrorCode MakeDurable() override {
     journal_.Add("durable " + spec_.path);
@@ -69,12 +66,23 @@ class FakeCopy : public WaitingCopy {
   }
   platform::ErrorCode TakeArchivesPlace() override {
     journal_.Add("place " + spec_.path);
-    inPlace_ = spec_.place == 0;
     return spec_.place;
   }
   platform::ErrorCode SyncFolder() override {
     journal_.Add("sync folder " + spec_.folder);
     return spec_.folderSync;
+  }
+  platform::ErrorCode Complete(platform::ErrorCode folderSync) override {
+    journal_.Add((folderSync == 0 ? "keep " : "give back ") + spec_.path);
+    inPlace_ = folderSync == 0;
+    return folderSync;
+  }
+  void CountIn(RunWindow& window) const override {
+    if (spec_.placed) {
+      ++RunCounters.CommentedCount;
+    } else {
+      window.AppendReportLine(NotCommentedLine(spec_.path));
+    }
   }
 
  private:
@@ -104,7 +112,7 @@ TEST_F(CommitBatchTest, TheReportReadsAsIfEachArchiveHadBeenCommittedAlone) {
   batch.AppendReportLine("walk line after a");
   Wait(batch, {"b.zip", "F", /*placed=*/false});
   for (const std::string& line : StopLines()) batch.AppendReportLine(line);
-  Wait(batch, {"c.zip", "F", true, 10, false, 0, platform::kErrorSharingViolation});
+  Wait(batch, {"c.zip", "F", true, 10, 0, platform::kErrorSharingViolation});
   Wait(batch, {"d.zip"});
 
   // Nothing is given out before the copies are durable and in place.
@@ -131,7 +139,7 @@ TEST_F(CommitBatchTest, AllCopiesAreDurableBeforeAnyTakesItsPlaceAndFoldersAreSy
   batch.Flush();
 
   const Lines events = journal.Events();
-  ASSERT_EQ(events.size(), 3u + 3u + 2u);
+  ASSERT_EQ(events.size(), 3u + 3u + 2u + 3u);
   for (const char* path : {"x/1.zip", "y/2.zip", "x/3.zip"}) {
     EXPECT_LT(journal.At(std::string("durable ") + path), journal.At("place x/1.zip"));
   }
@@ -140,28 +148,33 @@ TEST_F(CommitBatchTest, AllCopiesAreDurableBeforeAnyTakesItsPlaceAndFoldersAreSy
             (Lines{"place x/1.zip", "place y/2.zip", "place x/3.zip"}));
   EXPECT_GT(journal.At("sync folder x"), journal.At("place x/3.zip"));
   EXPECT_GT(journal.At("sync folder y"), journal.At("place x/3.zip"));
+  // Each place is kept only once its folder is synced.
+  EXPECT_GT(journal.At("keep x/1.zip"), journal.At("sync folder x"));
+  EXPECT_GT(journal.At("keep y/2.zip"), journal.At("sync folder y"));
   EXPECT_EQ(RunCounters.CommentedCount, 3);
 }
 
 TEST_F(CommitBatchTest, AFailureStaysWithItsCopyOrItsFolder) {
   CommitBatch batch(window, roomy);
-  Wait(batch, {"x/1.zip", "x", true, 10, false, platform::kErrorDevice});
+  Wait(batch, {"x/1.zip", "x", true, 10, platform::kErrorDevice});
   Wait(batch, {"x/2.zip", "x"});
-  Wait(batch, {"y/3.zip", "y", true, 10, false, 0, 0, platform::kErrorDevice});
+  Wait(batch, {"y/3.zip", "y", true, 10, 0, 0, platform::kErrorDevice});
   Wait(batch, {"y/4.zip", "y"});
   batch.Flush();
 
   // A copy that could not be made durable never takes its archive's place.
   EXPECT_EQ(journal.At("place x/1.zip"), -1);
-  // An archive whose folder could not be synced does not count: the whole
-  // folder fails, even the copy whose own call went well.
+  // An archive whose folder could not be synced gets its place back and does
+  // not count: the whole folder fails, even the copy whose own call went well.
+  EXPECT_NE(journal.At("give back y/3.zip"), -1);
+  EXPECT_NE(journal.At("give back y/4.zip"), -1);
   EXPECT_EQ(window.report, (Lines{FailedWithCodeLine("x/1.zip", platform::kErrorDevice),
                                   FailedWithCodeLine("y/3.zip", platform::kErrorDevice),
                                   FailedWithCodeLine("y/4.zip", platform::kErrorDevice)}));
   EXPECT_EQ(RunCounters.CommentedCount, 1);
 }
 
-TEST_F(CommitBatchTest, CommitsWhenFullOrWhenACopyMayNotWait) {
+TEST_F(CommitBatchTest, CommitsWhenFull) {
   const struct {
     const char* name;
     CommitBatchLimits limits;
@@ -169,7 +182,6 @@ TEST_F(CommitBatchTest, CommitsWhenFullOrWhenACopyMayNotWait) {
   } kCases[] = {
       {"the number of copies reached", {3, 1000}, {"3.zip"}},
       {"the bytes reached", {100, 30}, {"3.zip"}},
-      {"a copy with a name beside its archive", roomy, {"3.zip", "F", true, 1, true}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -122,20 +122,25 @@ TEST_F(WriterTest, ProcessesPendingMessagesOncePerBlockRead) {
     const char* name;
     std::string content;
     int processings;
+    bool copied;
   } kCases[] = {
-      // The comment ends the copy with the last block.
-      {"three blocks, commented", StoredZipOfSize(3 * kCopyBlockSize), 3},
-      {"a block and a byte, commented", StoredZipOfSize(kCopyBlockSize + 1), 2},
-      // Otherwise the copy ends on the read that finds nothing left.
-      {"three blocks, not commentable", std::string(3 * kCopyBlockSize, 'x'), 4},
-      {"empty file", "", 1},
+      // The comment ends the copy with the last block; the sync before the
+      // commit serves the window at least once more.
+      {"three blocks, commented", StoredZipOfSize(3 * kCopyBlockSize), 3 + 1, true},
+      {"a block and a byte, commented", StoredZipOfSize(kCopyBlockSize + 1), 2 + 1, true},
+      // An archive that receives no comment is not copied: served once.
+      {"three blocks, not commentable", std::string(3 * kCopyBlockSize, 'x'), 1, false},
+      {"empty file", "", 1, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     window.processings = 0;
     ASSERT_EQ(Stamp(c.content, "yorum"), 0);
-    // The sync before the commit serves the window at least once more.
-    EXPECT_GE(window.processings, c.processings + 1);
+    if (c.copied) {
+      EXPECT_GE(window.processings, c.processings);
+    } else {
+      EXPECT_EQ(window.processings, c.processings);
+    }
   }
 }
 

@@ -234,11 +234,19 @@ TEST_F(ModesTest, KeepDateGivesTheNewArchiveTheOldModificationTime) {
   for (const auto& [options, temp] :
        {std::pair<std::string, std::string>{"--replace --keep-date --comment x", ""},
         {"--strip --keep-date", secondTemp}}) {
+    std::map<std::string, FileState> before;
+    for (const std::string& name : Archives()) before[name] = StateOf(Path(name));
     const CommandResult run = Run(options, temp);
     EXPECT_LE(run.exitStatus, 1) << options;
     for (const std::string& name : Archives()) {
       const FileState now = StateOf(Path(name));
-      EXPECT_NE(now.inode, old[name].inode) << options << " " << name;  // a new file
+      // A changed archive is a new file; one that the mode refuses is left
+      // as it is.
+      if (now.bytes != before[name].bytes) {
+        EXPECT_NE(now.inode, before[name].inode) << options << " " << name;
+      } else {
+        EXPECT_EQ(now, before[name]) << options << " " << name;
+      }
       EXPECT_EQ(now.modified, old[name].modified) << options << " " << name;
     }
   }

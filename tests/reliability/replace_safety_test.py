@@ -276,7 +276,8 @@ class SystematicFaults(unittest.TestCase):
         with open(log, "rb") as f:
             for line in f:
                 name = line.split(b"(", 1)[0].split()[-1].decode()
-                calls.append((name, line))
+                if name in ERRORS:  # not a call's resumption or a thread's end
+                    calls.append((name, line))
         return calls
 
     def check_every_fault(self, count):
