@@ -102,6 +102,12 @@ LRESULT CALLBACK SpeedButtonProcedure(HWND button, UINT message, WPARAM wParam, 
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_SETFONT:
+      SetWindowLongPtrA(button, 0, static_cast<LONG_PTR>(wParam));
+      if (LOWORD(lParam) != 0) InvalidateRect(button, nullptr, FALSE);
+      return 0;
+    case WM_GETFONT:
+      return GetWindowLongPtrA(button, 0);
     case WM_SETTEXT:
     case WM_ENABLE:
       InvalidateRect(button, nullptr, FALSE);
@@ -149,6 +155,7 @@ void RegisterSpeedButtonClass() {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = SpeedButtonProcedure;
+  windowClass.cbWndExtra = sizeof(LONG_PTR);  // the font
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kSpeedButtonClass;

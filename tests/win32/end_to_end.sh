@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# zelvora.exe as a user meets it: on a virtual screen (Xvfb) with a window
+# manager (openbox), wine's X11 driver and fonts, classic controls (no
+# common-controls manifest). The pointer opens and leaves Help and About and
+# ends the program with "Çık"; the three windows are photographed.
+# Usage: end_to_end.sh BUILD_DIR  (in the wine prefix of scripts/test-windows,
+# whose wineserver must not be running). Screenshots go to BUILD_DIR/screenshots.
+set -uo pipefail
+build=$1
+shots=$build/screenshots
+probe=$build/tests/win32/window_probe.exe
+mkdir -p "$shots"
+work=$(mktemp -d)
+pids=()
+finish() {
+  wineserver -k 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap finish EXIT
+
+failures=0
+passed() { echo "end_to_end: passed $*"; }
+failed() { echo "end_to_end: FAILED $*"; failures=$((failures + 1)); }
+# Polls for up to 20 s.
+wait_for() { for _ in $(seq 200); do if "$@"; then return 0; fi; sleep 0.1; done; return 1; }
+shows() { wine "$probe" control "$1" >/dev/null 2>&1; }
+hidden() { ! shows "$1"; }
+click() {
+  local at
+  at=$(wine "$probe" control "$1" | tr -d '\r') || return 1
+  # shellcheck disable=SC2086  # "x y"
+  xdotool mousemove $at click 1
+}
+# The active window with the window manager's frame.
+photograph() { import -window "$(xdotool getactivewindow)" -frame "$shots/$1"; }
+
+# The X11 driver for this run: the window tests ran on the null driver.
+wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -s "$work/display" || { failed "the virtual screen did not start"; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+wine "$build/win32/zelvora.exe" >"$work/zelvora.log" 2>&1 &
+program=$!
+pids+=("$program")
+if wait_for shows "Çık"; then
+  sleep 1
+  photograph windows-main-window.png && passed "the main window opens" || failed "main window screenshot"
+else
+  failed "the main window did not open"
+  exit 1
+fi
+
+if click "Hakkında" && wait_for shows "OK"; then
+  sleep 1
+  photograph windows-about-window.png
+  click "OK" && wait_for hidden "OK" && passed "Hakkında opens About and OK leaves it" ||
+    failed "OK did not leave About"
+else
+  failed "Hakkında did not open About"
+fi
+
+if click "Yardım" && wait_for shows "Tamam"; then
+  sleep 1
+  photograph windows-help-window.png
+  click "Tamam" && wait_for hidden "Tamam" && passed "Yardım opens Help and Tamam leaves it" ||
+    failed "Tamam did not leave Help"
+else
+  failed "Yardım did not open Help"
+fi
+
+if click "Çık" && wait_for bash -c "! kill -0 $program 2>/dev/null"; then
+  passed "Çık ends the program"
+else
+  failed "Çık did not end the program"
+fi
+[ "$failures" -eq 0 ]
