@@ -12,9 +12,14 @@ import sys
 import xml.etree.ElementTree as ET
 
 
+def program_of(test):
+    """The test program: the command's first argument, after the emulator."""
+    command = test.get("command", [])
+    return os.path.basename(command[1]) if len(command) > 1 else "?"
+
+
 def main(tests_json, results_xml, *extra):
-    program = {t["name"]: os.path.basename(t["command"][1])
-               for t in json.load(open(tests_json))["tests"]}
+    program = {t["name"]: program_of(t) for t in json.load(open(tests_json))["tests"]}
     counts = collections.defaultdict(collections.Counter)
     for case in ET.parse(results_xml).getroot().iter("testcase"):
         counts[program.get(case.get("name"), "?")][case.get("status")] += 1

@@ -48,13 +48,19 @@ sleep 1
 wine "$build/win32/zelvora.exe" >"$work/zelvora.log" 2>&1 &
 program=$!
 pids+=("$program")
-if wait_for shows "Çık"; then
-  sleep 1
-  photograph windows-main-window.png && passed "the main window opens" || failed "main window screenshot"
-else
+if ! wait_for shows "Çık"; then
   failed "the main window did not open"
   exit 1
 fi
+# The first press in the comment box, then typing (xdotool types ASCII
+# reliably, Turkish letters not).
+at=$(wine "$probe" edit - | tr -d '\r')
+# shellcheck disable=SC2086  # "x y"
+xdotool mousemove $at click 1 type --delay 20 "Arsivlerimin ortak yorumu"
+sleep 1
+photograph windows-main-window.png && passed "the main window opens and takes a comment" ||
+  failed "main window screenshot"
+
 
 if click "Hakkında" && wait_for shows "OK"; then
   sleep 1

@@ -216,7 +216,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, AnchorTest,
                          });
 
 void PressTab(HWND focus, bool backwards = false) {
-  MSG message{focus, WM_KEYDOWN, VK_TAB, 0};
+  MSG message{};
+  message.hwnd = focus;
+  message.message = WM_KEYDOWN;
+  message.wParam = VK_TAB;
   if (backwards) {
     BYTE keys[256] = {};
     GetKeyboardState(keys);

@@ -23,7 +23,7 @@ Lines Summary(int subfolders, int files, int zips, int commented) {
 
 const std::string kStopLine = Windows1254(u8"İşlem kullanıcı tarafından sonlandırıldı !");
 
-class RunTest : public WindowTest {
+class WindowRunTest : public WindowTest {
  protected:
   void SetUp() override {
     const std::string drive = TestDriveRoot();
@@ -71,7 +71,7 @@ class RunTest : public WindowTest {
   std::string tree;
 };
 
-TEST_F(RunTest, AWholeTreeIsStampedAndTheReportEndsWithTheSummary) {
+TEST_F(WindowRunTest, AWholeTreeIsStampedAndTheReportEndsWithTheSummary) {
   const std::string plain = StoredZip({{"a.txt", "bir"}});
   const std::string commented = StoredZip({{"c.txt", "üç"}}, "eski yorum");
   Put("a.zip", plain);
@@ -96,7 +96,7 @@ TEST_F(RunTest, AWholeTreeIsStampedAndTheReportEndsWithTheSummary) {
   ExpectIdle();
 }
 
-TEST_F(RunTest, DuringARunOnlyYardimAndDurCanBePressed) {
+TEST_F(WindowRunTest, DuringARunOnlyYardimAndDurCanBePressed) {
   Put("buyuk.zip", StoredZipOfSize(1024 * 1024));
   ChooseTree();
   int runningSamples = 0;
@@ -117,7 +117,7 @@ TEST_F(RunTest, DuringARunOnlyYardimAndDurCanBePressed) {
   ExpectIdle();
 }
 
-TEST_F(RunTest, DurDuringALargeArchiveFinishesItAndEndsTheWalk) {
+TEST_F(WindowRunTest, DurDuringALargeArchiveFinishesItAndEndsTheWalk) {
   const std::string big = StoredZipOfSize(1024 * 1024);
   Put("bir.zip", big);
   Put("iki.zip", big);
@@ -140,7 +140,7 @@ TEST_F(RunTest, DurDuringALargeArchiveFinishesItAndEndsTheWalk) {
   ExpectIdle();
 }
 
-TEST_F(RunTest, YardimDuringARunKeepsDurOutOfReachUntilTamam) {
+TEST_F(WindowRunTest, YardimDuringARunKeepsDurOutOfReachUntilTamam) {
   Put("buyuk.zip", StoredZipOfSize(2 * 1024 * 1024));
   ChooseTree();
   int step = 0;
@@ -163,7 +163,7 @@ TEST_F(RunTest, YardimDuringARunKeepsDurOutOfReachUntilTamam) {
   ExpectIdle();
 }
 
-TEST_F(RunTest, ClosingTheMainWindowDuringARunEndsTheProgramOnceTheRunIsOver) {
+TEST_F(WindowRunTest, ClosingTheMainWindowDuringARunEndsTheProgramOnceTheRunIsOver) {
   Put("buyuk.zip", StoredZipOfSize(1024 * 1024));
   ChooseTree();
   int closes = 0, quitsDuringRun = 0;
@@ -179,7 +179,7 @@ TEST_F(RunTest, ClosingTheMainWindowDuringARunEndsTheProgramOnceTheRunIsOver) {
   EXPECT_EQ(Report(), Summary(0, 1, 1, 1));
 }
 
-TEST_F(RunTest, AnIoErrorEndsTheRunWithItsMessageAndTheWindowGoesBackToIdle) {
+TEST_F(WindowRunTest, AnIoErrorEndsTheRunWithItsMessageAndTheWindowGoesBackToIdle) {
   // A folder that the test run makes with one archive in it that links to the
   // reading process's own memory, whose first page is never mapped: every
   // read of it fails with the system's I/O error.
@@ -199,7 +199,7 @@ TEST_F(RunTest, AnIoErrorEndsTheRunWithItsMessageAndTheWindowGoesBackToIdle) {
   EXPECT_TRUE(TempFilesIn(temp.path()).empty());
 }
 
-TEST_F(RunTest, ACommentTooLongForAnArchiveIsRefusedAndNothingIsTouched) {
+TEST_F(WindowRunTest, ACommentTooLongForAnArchiveIsRefusedAndNothingIsTouched) {
   const std::string plain = StoredZip({{"a.txt", "bir"}});
   Put("a.zip", plain);
   ChooseTree();
