@@ -1,5 +1,7 @@
 #include "RUrllabel.h"
 
+#include "control_class.h"
+
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -75,17 +77,7 @@ LRESULT CALLBACK LinkLabelProcedure(HWND control, UINT message, WPARAM wParam, L
 }  // namespace
 
 void RegisterLinkLabelClass() {
-  static bool registered = false;
-  if (registered) return;
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = LinkLabelProcedure;
-  windowClass.cbWndExtra = sizeof(LONG_PTR);  // the font
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursor(nullptr, IDC_HAND);
-  windowClass.lpszClassName = kLinkLabelClass;
-  RegisterClassExA(&windowClass);
-  registered = true;
+  RegisterControlClass(kLinkLabelClass, LinkLabelProcedure, sizeof(LONG_PTR), IDC_HAND);
 }
 
 TRUrllabel::TRUrllabel(HWND label)

@@ -1,5 +1,7 @@
 #include "picture_control.h"
 
+#include "control_class.h"
+
 const char* const kPictureClass = "TImage";
 
 namespace {
@@ -74,18 +76,7 @@ LRESULT CALLBACK PictureProcedure(HWND control, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-void RegisterPictureClass() {
-  static bool registered = false;
-  if (registered) return;
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = PictureProcedure;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kPictureClass;
-  RegisterClassExA(&windowClass);
-  registered = true;
-}
+void RegisterPictureClass() { RegisterControlClass(kPictureClass, PictureProcedure, 0, IDC_ARROW); }
 
 void SetPicture(HWND control, const PixelImage& picture, bool stretch) {
   Picture& shown = PictureIn(control);

@@ -1,5 +1,7 @@
 #include "speed_button.h"
 
+#include "control_class.h"
+
 #include <windowsx.h>
 
 const char* const kSpeedButtonClass = "TSpeedButton";
@@ -150,15 +152,5 @@ LRESULT CALLBACK SpeedButtonProcedure(HWND button, UINT message, WPARAM wParam, 
 }  // namespace
 
 void RegisterSpeedButtonClass() {
-  static bool registered = false;
-  if (registered) return;
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = SpeedButtonProcedure;
-  windowClass.cbWndExtra = sizeof(LONG_PTR);  // the font
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = kSpeedButtonClass;
-  RegisterClassExA(&windowClass);
-  registered = true;
+  RegisterControlClass(kSpeedButtonClass, SpeedButtonProcedure, sizeof(LONG_PTR), IDC_ARROW);
 }

@@ -61,24 +61,23 @@ sleep 1
 photograph windows-main-window.png && passed "the main window opens and takes a comment" ||
   failed "main window screenshot"
 
-
-if click "Hakkında" && wait_for shows "OK"; then
+# Opens a secondary window with OPENER, photographs it and leaves it with CLOSER.
+visit() {
+  local opener=$1 closer=$2 picture=$3 window=$4
+  if ! click "$opener" || ! wait_for shows "$closer"; then
+    failed "$opener did not open $window"
+    return
+  fi
   sleep 1
-  photograph windows-about-window.png
-  click "OK" && wait_for hidden "OK" && passed "Hakkında opens About and OK leaves it" ||
-    failed "OK did not leave About"
-else
-  failed "Hakkında did not open About"
-fi
-
-if click "Yardım" && wait_for shows "Tamam"; then
-  sleep 1
-  photograph windows-help-window.png
-  click "Tamam" && wait_for hidden "Tamam" && passed "Yardım opens Help and Tamam leaves it" ||
-    failed "Tamam did not leave Help"
-else
-  failed "Yardım did not open Help"
-fi
+  photograph "$picture"
+  if click "$closer" && wait_for hidden "$closer"; then
+    passed "$opener opens $window and $closer leaves it"
+  else
+    failed "$closer did not leave $window"
+  fi
+}
+visit "Hakkında" "OK" windows-about-window.png About
+visit "Yardım" "Tamam" windows-help-window.png Help
 
 if click "Çık" && wait_for bash -c "! kill -0 $program 2>/dev/null"; then
   passed "Çık ends the program"
