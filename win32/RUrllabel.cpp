@@ -43,6 +43,8 @@ void Paint(HWND control) {
 }
 
 LRESULT CALLBACK LinkLabelProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT font = 0;
+  if (KeepsFont(control, message, wParam, lParam, font)) return font;
   TRUrllabel* label = LabelOf(control);
   switch (message) {
     case WM_PAINT:
@@ -50,12 +52,6 @@ LRESULT CALLBACK LinkLabelProcedure(HWND control, UINT message, WPARAM wParam, L
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_SETFONT:
-      SetWindowLongPtrA(control, 0, static_cast<LONG_PTR>(wParam));
-      if (LOWORD(lParam) != 0) InvalidateRect(control, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return GetWindowLongPtrA(control, 0);
     case WM_SETCURSOR:
       SetCursor(LoadCursor(nullptr, IDC_HAND));
       return TRUE;
@@ -77,7 +73,7 @@ LRESULT CALLBACK LinkLabelProcedure(HWND control, UINT message, WPARAM wParam, L
 }  // namespace
 
 void RegisterLinkLabelClass() {
-  RegisterControlClass(kLinkLabelClass, LinkLabelProcedure, sizeof(LONG_PTR), IDC_HAND);
+  RegisterControlClass(kLinkLabelClass, LinkLabelProcedure, IDC_HAND);
 }
 
 TRUrllabel::TRUrllabel(HWND label)

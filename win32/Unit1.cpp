@@ -9,7 +9,6 @@
 #include "Unit4.h"
 #include "application_icon.h"
 #include "application_title.h"
-#include "batch_run.h"
 #include "folder_browser.h"
 #include "form1_layout.h"
 #include "program_values.h"
@@ -86,26 +85,13 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::Button4Click() {
-  ClickResult result;
-  ++clickDepth_;
-  try {
-    result = ::Button4Click(runWindow_);
-  } catch (const std::exception& error) {
-    result.outcome = ClickOutcome::RunFailed;
-    result.message = error.what();
+  const forms::StartButtonReaction reaction = startButton_.Click(runWindow_);
+  if (reaction.message == forms::ClickMessage::Plain) {
+    ShowMessage(0, reaction.text);
+  } else if (reaction.message == forms::ClickMessage::Error) {
+    ShowError(reaction.text);
   }
-  --clickDepth_;
-
-  if (result.outcome == ClickOutcome::CommentRefused) {
-    ShowMessage(0, result.message);
-  } else if (result.outcome == ClickOutcome::RunFailed) {
-    ShowError(result.message);
-  }
-  // A close asked for during the run takes effect once the run is over.
-  if (clickDepth_ == 0 && closeRequested_) {
-    closeRequested_ = false;
-    CloseRequested();
-  }
+  if (reaction.close) CloseRequested();
 }
 
 void TForm1::Button3Click() {
@@ -130,10 +116,7 @@ void TForm1::Button2Click() {
 // Closing the main window ends the program, also while Help or About is
 // open; during a run, once the run has finished.
 void TForm1::CloseRequested() {
-  if (clickDepth_ > 0) {
-    closeRequested_ = true;
-    return;
-  }
+  if (!startButton_.MayClose()) return;
   ShowWindow(Handle(), SW_HIDE);
   QuitApplication();
 }

@@ -10,6 +10,7 @@
 #include "Pathlab.h"
 #include "form1_run_window.h"
 #include "form_window.h"
+#include "start_button.h"
 
 // The comment box has not yet received a mouse press.
 extern bool FirstMemoClick;
@@ -61,8 +62,7 @@ class TForm1 : public FormWindow {
 
   Form1RunWindow runWindow_{*this};
   HICON icon_ = nullptr;
-  int clickDepth_ = 0;           // Button4Click calls in progress, nested ones included
-  bool closeRequested_ = false;  // the window was asked to close during a run
+  forms::StartButton startButton_;
 };
 
 // The main window, created first at start-up.

@@ -76,7 +76,7 @@ LRESULT CALLBACK PictureProcedure(HWND control, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-void RegisterPictureClass() { RegisterControlClass(kPictureClass, PictureProcedure, 0, IDC_ARROW); }
+void RegisterPictureClass() { RegisterControlClass(kPictureClass, PictureProcedure, IDC_ARROW); }
 
 void SetPicture(HWND control, const PixelImage& picture, bool stretch) {
   Picture& shown = PictureIn(control);

@@ -87,6 +87,8 @@ bool Contains(HWND button, LPARAM position) {
 }
 
 LRESULT CALLBACK SpeedButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT font = 0;
+  if (KeepsFont(button, message, wParam, lParam, font)) return font;
   switch (message) {
     case WM_NCCREATE:
       SetWindowLongPtrA(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new ButtonState));
@@ -104,12 +106,6 @@ LRESULT CALLBACK SpeedButtonProcedure(HWND button, UINT message, WPARAM wParam, 
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_SETFONT:
-      SetWindowLongPtrA(button, 0, static_cast<LONG_PTR>(wParam));
-      if (LOWORD(lParam) != 0) InvalidateRect(button, nullptr, FALSE);
-      return 0;
-    case WM_GETFONT:
-      return GetWindowLongPtrA(button, 0);
     case WM_SETTEXT:
     case WM_ENABLE:
       InvalidateRect(button, nullptr, FALSE);
@@ -152,5 +148,5 @@ LRESULT CALLBACK SpeedButtonProcedure(HWND button, UINT message, WPARAM wParam, 
 }  // namespace
 
 void RegisterSpeedButtonClass() {
-  RegisterControlClass(kSpeedButtonClass, SpeedButtonProcedure, sizeof(LONG_PTR), IDC_ARROW);
+  RegisterControlClass(kSpeedButtonClass, SpeedButtonProcedure, IDC_ARROW);
 }
