@@ -113,9 +113,11 @@ void TForm1::Button2Click() {
   SetForegroundWindow(Form4->Handle());
 }
 
-// Closing the main window ends the program, also while Help or About is
-// open; during a run, once the run has finished.
+// Closing the main window ends the program; during a run, once the run has
+// finished. While Help, About or the folder browser is open the window is
+// disabled and takes no close, as it takes no other input.
 void TForm1::CloseRequested() {
+  if (!IsWindowEnabled(Handle())) return;
   if (!startButton_.MayClose()) return;
   ShowWindow(Handle(), SW_HIDE);
   QuitApplication();

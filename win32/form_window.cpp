@@ -429,12 +429,31 @@ void FormWindow::MoveFocus(bool backwards) {
   }
 }
 
+namespace {
+
+bool IsPushButton(HWND control) {
+  char name[16] = {};
+  GetClassNameA(control, name, sizeof name);
+  const LONG type = GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK;
+  return lstrcmpiA(name, "Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+}  // namespace
+
 bool FormWindow::RouteKeyboard(const MSG& message) {
-  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  if (message.message != WM_KEYDOWN) return false;
   FormWindow* form = FormOf(GetAncestor(message.hwnd, GA_ROOT));
   if (form == nullptr) return false;
-  form->MoveFocus(GetKeyState(VK_SHIFT) < 0);
-  return true;
+  if (message.wParam == VK_TAB) {
+    form->MoveFocus(GetKeyState(VK_SHIFT) < 0);
+    return true;
+  }
+  // Enter presses the push button that has the focus, as Space does.
+  if (message.wParam == VK_RETURN && IsPushButton(message.hwnd)) {
+    SendMessageA(message.hwnd, BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
 }
 
 LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam,

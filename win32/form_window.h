@@ -41,7 +41,8 @@ class FormWindow {
   std::string ActivePage(const std::string& pageControl) const;
   void ShowPage(const std::string& pageControl, int index);
 
-  // The Tab key's walk for any window built here; for the message loop.
+  // The keyboard of any window built here, for the message loop: Tab walks
+  // the focus order, Enter presses the focused push button.
   static bool RouteKeyboard(const MSG& message);
 
  protected:

@@ -68,10 +68,32 @@ TEST_F(WindowTest, CikAndTheCloseButtonEndTheProgram) {
   EXPECT_EQ(quitRequests, 2);
 }
 
-TEST_F(WindowTest, ClosingTheMainWindowEndsTheProgramAlsoWhileHelpIsShown) {
+TEST_F(WindowTest, WhileHelpIsShownTheMainWindowTakesNoCloseUntilTamam) {
   Click(form1->Button2);
   SendMessageA(form1->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(quitRequests, 0);
+  EXPECT_TRUE(form1->Visible());
+  Click(form4->SpeedButton1);
+  SendMessageA(form1->Handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(quitRequests, 1);
+}
+
+TEST_F(WindowTest, EnterAndSpacePressTheFocusedPushButton) {
+  for (const WPARAM key : {VK_RETURN, VK_SPACE}) {
+    SCOPED_TRACE(key);
+    SetFocus(form1->Button3);
+    MSG press{};
+    press.hwnd = form1->Button3;
+    press.message = WM_KEYDOWN;
+    press.wParam = key;
+    // As the message loop hands a key on: the windows' keyboard first, then the button.
+    if (!FormWindow::RouteKeyboard(press)) {
+      SendMessageA(form1->Button3, WM_KEYDOWN, key, 0);
+      SendMessageA(form1->Button3, WM_KEYUP, key, 0);
+    }
+    EXPECT_TRUE(form3->Visible());
+    Click(form3->SpeedButton1);
+  }
 }
 
 }  // namespace
