@@ -32,8 +32,12 @@ click() {
   # shellcheck disable=SC2086  # "x y"
   xdotool mousemove $at click 1
 }
-# The active window with the window manager's frame.
-photograph() { import -window "$(xdotool getactivewindow)" -frame "$shots/$1"; }
+# The topmost of the program's windows, with the window manager's frame.
+photograph() {
+  local window
+  window=$(xdotool search --onlyvisible --name '^Zelvora$' | tail -n 1)
+  import -window "$window" -frame "$shots/$1"
+}
 
 # The X11 driver for this run: the window tests ran on the null driver.
 wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1
