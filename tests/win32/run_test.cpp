@@ -26,10 +26,10 @@ const std::string kStopLine = Windows1254(u8"İşlem kullanıcı tarafından son
 class WindowRunTest : public WindowTest {
  protected:
   void SetUp() override {
-    const std::string drive = TestDriveRoot();
-    if (drive.empty()) GTEST_SKIP() << "no test drive (ZELVORA_TEST_DRIVE)";
+    const std::string drive = EnvironmentValue("ZELVORA_TEST_RUN_DRIVE");
+    if (drive.empty()) GTEST_SKIP() << "no drive for the runs (ZELVORA_TEST_RUN_DRIVE)";
     WindowTest::SetUp();
-    tree = drive + "run-" + std::to_string(GetCurrentProcessId()) + "-" +
+    tree = drive + "\\run-" + std::to_string(GetCurrentProcessId()) + "-" +
            std::to_string(GetTickCount());
     MakeFoldersAnsi(tree);
     UseTempFolder(temp.path() + "\\");
