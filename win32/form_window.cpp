@@ -62,12 +62,12 @@ COLORREF SystemColour(forms::SystemColour colour) {
 }
 
 HFONT FontOf(const forms::Font& font) {
-  FontSpec spec;
-  spec.face = font.face.c_str();
-  spec.pixelHeight = font.characterHeight;
-  spec.bold = font.bold;
-  spec.underline = font.underline;
-  return FontFor(spec);
+  FontLook look;
+  look.face = font.face.c_str();
+  look.pixelHeight = font.characterHeight;
+  look.bold = font.bold;
+  look.underline = font.underline;
+  return FontFor(look);
 }
 
 SIZE TextSize(HWND window, HFONT font, const std::string& text) {

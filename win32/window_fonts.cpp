@@ -15,17 +15,17 @@ std::map<FontKey, HFONT>& MadeFonts() {
 
 }  // namespace
 
-HFONT FontFor(const FontSpec& spec) {
-  const FontKey key{spec.face, spec.pixelHeight, spec.bold, spec.underline};
+HFONT FontFor(const FontLook& look) {
+  const FontKey key{look.face, look.pixelHeight, look.bold, look.underline};
   auto& fonts = MadeFonts();
   const auto made = fonts.find(key);
   if (made != fonts.end()) return made->second;
   const HFONT font =
-      CreateFontA(-spec.pixelHeight, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                  spec.underline, FALSE, TURKISH_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face);
+      CreateFontA(-look.pixelHeight, 0, 0, 0, look.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                  look.underline, FALSE, TURKISH_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, look.face);
   fonts.emplace(key, font);
   return font;
 }
 
-HFONT WindowFont() { return FontFor(FontSpec{}); }
+HFONT WindowFont() { return FontFor(FontLook{}); }

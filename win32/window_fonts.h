@@ -4,15 +4,15 @@
 
 #include <windows.h>
 
-struct FontSpec {
+struct FontLook {
   const char* face = "MS Sans Serif";
   int pixelHeight = 11;  // character height, 8 points at 96 dpi
   bool bold = false;
   bool underline = false;
 };
 
-// The same font for the same spec, every time.
-HFONT FontFor(const FontSpec& spec);
+// The same font for the same look, every time.
+HFONT FontFor(const FontLook& look);
 
 // "MS Sans Serif", 11 pixels, regular: what a control uses unless told otherwise.
 HFONT WindowFont();
