@@ -6,6 +6,10 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include <string>
+
+#include "link_building.h"
+
 namespace {
 
 void OpenWithDesktop(const QString& link) {
@@ -22,21 +26,6 @@ void ShowPlainMessage(const QString& text) {
 }  // namespace
 
 const QColor TRUrllabel::kLinkColor{0, 0, 255};
-
-QString LinkOf(TUrlType urlType, const QString& url, const QString& customUrlType,
-               const QString& mailSubject) {
-  switch (urlType) {
-    case TUrlType::Http:
-      return QStringLiteral("http://") + url;
-    case TUrlType::Mail:
-      return QStringLiteral("mailto:") + url + QStringLiteral("?Subject=") + mailSubject;
-    case TUrlType::Ftp:
-      return QStringLiteral("ftp://") + url;
-    case TUrlType::Custom:
-      return customUrlType + url;
-  }
-  return url;
-}
 
 TRUrllabel::TRUrllabel(QWidget* owner)
     : QLabel(owner), OpenLink(OpenWithDesktop), ShowMessage(ShowPlainMessage) {
@@ -67,7 +56,11 @@ void TRUrllabel::SetFontColor(const QColor& color) {
   setPalette(colors);
 }
 
-void TRUrllabel::Click() { OpenLink(LinkOf(urlType_, url_, customUrlType_, mailSubject_)); }
+void TRUrllabel::Click() {
+  const std::string link = forms::LinkOf(urlType_, url_.toStdString(), customUrlType_.toStdString(),
+                                         mailSubject_.toStdString());
+  OpenLink(QString::fromStdString(link));
+}
 
 void TRUrllabel::enterEvent(QEnterEvent* event) {
   if (detectMouse_) SetFontColor(activeColor_);

@@ -6,15 +6,10 @@
 #include <QLabel>
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <utility>
 
-enum class TUrlType : std::uint8_t { Http = 0, Mail = 1, Ftp = 2, Custom = 3 };
-
-// The link of a label, joined as it is, without any escaping.
-QString LinkOf(TUrlType urlType, const QString& url, const QString& customUrlType,
-               const QString& mailSubject);
+#include "url_type.h"
 
 class TRUrllabel : public QLabel {
   Q_OBJECT

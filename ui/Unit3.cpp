@@ -10,9 +10,11 @@
 #include <QToolButton>
 
 #include "RUrllabel.h"
+#include "about_note.h"
 #include "about_picture.h"
 #include "anchoring.h"
 #include "maker_addresses.h"
+#include "native_text.h"
 #include "pictures.h"
 #include "window_font.h"
 #include "window_placement.h"
@@ -30,17 +32,6 @@ constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges kLeftBottom = Qt::LeftEdge | Qt::BottomEdge;
 constexpr Qt::Edges kRightBottom = Qt::RightEdge | Qt::BottomEdge;
 constexpr Qt::Edges kAllFour = kLeftTop | kRightBottom;
-
-const char* const kNote[] = {
-    "bir dosya kaybolunca anlarsın",
-    "yedeğin ne kadar değerli olduğunu,",
-    "bir notu unutunca da hafızanın.",
-    "ONUN İÇİN HER ARŞİVE",
-    "BİR SATIR NOT DÜŞ,",
-    "YARIN SANA TEŞEKKÜR EDER.",
-    "",
-    "SELİM KARAOĞLU.",
-};
 
 // "Comic Sans MS" where it is installed, else its look-alike Comic Neue.
 QFont TitleFont(int pixelHeight) {
@@ -84,7 +75,7 @@ TRUrllabel* LinkLabel(const char* caption, QWidget* parent, QPoint place) {
 
 QString NoteText() {
   QStringList lines;
-  for (const char* line : kNote) lines << QString::fromUtf8(line);
+  for (const std::string& line : forms::AboutNoteLines()) lines << FromNative(line);
   return lines.join(QLatin1Char('\n'));
 }
 

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "help_text.h"
+#include "native_text.h"
 #include "window_font.h"
 #include "window_placement.h"
 
@@ -21,7 +22,9 @@ const QColor kMemoBackground(0, 128, 128);
 QTextEdit* HelpMemo(QWidget* window) {
   auto* memo = new QTextEdit(window);
   memo->setAcceptRichText(false);
-  memo->setPlainText(HelpLines().join(QLatin1Char('\n')));
+  QStringList lines;
+  for (const std::string& line : forms::HelpLines()) lines << FromNative(line);
+  memo->setPlainText(lines.join(QLatin1Char('\n')));
   memo->selectAll();
   memo->setAlignment(Qt::AlignHCenter);
   memo->moveCursor(QTextCursor::Start);

@@ -1,8 +1,13 @@
 // The fixed help text of the Help window, one string a line.
 #pragma once
 
-#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace forms {
 
 // The 45 lines, blanks at their ends included; the last two give the maker's
 // mail and web addresses.
-QStringList HelpLines();
+std::vector<std::string> HelpLines();
+
+}  // namespace forms
