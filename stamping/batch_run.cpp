@@ -33,7 +33,8 @@ void Walk(RunWindow& window, ClickResult& result) {
     result.zipFileCount = ScanFolder(ChosenFolder, window);
     AppendSummary(window, result.zipFileCount);
     result.outcome = ClickOutcome::RunFinished;
-    result.failureCount = result.zipFileCount - RunCounters.CommentedCount;
+    result.failureCount =
+        result.zipFileCount - RunCounters.CommentedCount + RunCounters.UnlistedFolderCount;
   } catch (const EInOutError& error) {
     window.AppendReportLine(InOutErrorLine(error.ArchivePath(), error.what()));
     result.outcome = ClickOutcome::RunFailed;

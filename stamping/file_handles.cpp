@@ -39,19 +39,4 @@ void TempCopy::MarkCommitted() {
   file_.Close();
 }
 
-Listing& Listing::operator=(Listing&& other) noexcept {
-  if (this != &other) {
-    Close();
-    state_ = other.state_;
-    other.state_ = nullptr;
-  }
-  return *this;
-}
-
-void Listing::Close() {
-  if (state_ == nullptr) return;
-  native::CloseListing(state_);
-  state_ = nullptr;
-}
-
 }  // namespace platform

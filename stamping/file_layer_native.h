@@ -1,5 +1,5 @@
 // What each platform's file layer gives the platform-neutral parts of it
-// (file_handles.cpp): closing its handles and giving attributes back.
+// (file_handles.cpp): closing its files and giving attributes back.
 #pragma once
 
 #include "file_system.h"
@@ -7,7 +7,6 @@
 namespace platform::native {
 
 ErrorCode CloseFile(File::Native file);
-void CloseListing(void* state);
 void RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved);
 
 }  // namespace platform::native

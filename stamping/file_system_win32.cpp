@@ -92,18 +92,11 @@ ErrorCode Elsewhere(File& file, const std::string& path) {
   return file.IsOpen() ? kErrorNotSameDevice : LastCode();
 }
 
-void FillEntry(const WIN32_FIND_DATAA& data, ListingEntry& entry) {
-  entry.name = data.cFileName;
-  entry.attributes = data.dwFileAttributes;
-}
-
 }  // namespace
 
 ErrorCode native::CloseFile(File::Native file) {
   return CloseHandle(reinterpret_cast<HANDLE>(file)) ? kErrorSuccess : LastCode();
 }
-
-void native::CloseListing(void* state) { FindClose(static_cast<HANDLE>(state)); }
 
 void native::RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved) {
   SetFileAttributesA(path.c_str(), saved.word);
@@ -235,25 +228,6 @@ ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const Saved
 
 ErrorCode RemoveFile(const std::string& path) {
   return DeleteFileA(path.c_str()) ? kErrorSuccess : LastCode();
-}
-
-ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
-                      ListingEntry& first) {
-  listing.Close();
-  const std::string pattern = contents ? path + "*.*" : path;
-  WIN32_FIND_DATAA data;
-  const HANDLE find = FindFirstFileA(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return LastCode();
-  listing.state_ = find;
-  FillEntry(data, first);
-  return kErrorSuccess;
-}
-
-ErrorCode NextEntry(Listing& listing, ListingEntry& entry) {
-  WIN32_FIND_DATAA data;
-  if (!FindNextFileA(static_cast<HANDLE>(listing.state_), &data)) return LastCode();
-  FillEntry(data, entry);
-  return kErrorSuccess;
 }
 
 PathKind ClassifyPath(const std::string& path) {
