@@ -60,7 +60,7 @@ const char* const kCliHelp =
     "Yorum verilmezse boş yorumla çalışır; her yorumun sonuna sabit bir satır eklenir.\n"
     "KLASÖR \"/\" ile bitiyorsa içindekiler taranır; bitmiyorsa klasörün kendisi tek\n"
     "girdidir (adı \".\" ile başlayan klasörler atlanır: \".\" yerine \"./\" yazın).\n"
-    "Ctrl+C ya da SIGTERM işlemi durdurur: işlenen arşiv bitirilir, özet yazılır.\n"
+    "Ctrl+C, SIGTERM ya da SIGHUP işlemi durdurur: işlenen arşiv bitirilir, özet yazılır.\n"
     "\n"
     "Çıkış durumu: 0 her zip dosyasına yorum eklendi, 1 en az bir başarısız dosya,\n"
     "2 bir G/Ç hatası işlemi bitirdi, 3 kullanıcı durdurdu, 64 hatalı kullanım.\n";

@@ -173,8 +173,9 @@ ErrorCode CommitCopy(TempCopy& copy, const std::string& archivePath, const Saved
 // Removes a file.
 ErrorCode RemoveFile(const std::string& path);
 
-// What a path names, without following a link at its end.
+// What a path names, without following a link at its end. When it cannot
+// tell (Missing), `error` receives why: 2 or 3 when nothing is there.
 enum class PathKind { Missing, Folder, File, Link, Other };
-PathKind ClassifyPath(const std::string& path);
+PathKind ClassifyPath(const std::string& path, ErrorCode* error = nullptr);
 
 }  // namespace platform

@@ -230,10 +230,13 @@ ErrorCode RemoveFile(const std::string& path) {
   return DeleteFileA(path.c_str()) ? kErrorSuccess : LastCode();
 }
 
-PathKind ClassifyPath(const std::string& path) {
-  if (path.empty()) return PathKind::Missing;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+PathKind ClassifyPath(const std::string& path, ErrorCode* error) {
+  const DWORD attributes =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (error != nullptr) *error = path.empty() ? kErrorFileNotFound : LastCode();
+    return PathKind::Missing;
+  }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::Link;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
   return PathKind::File;
