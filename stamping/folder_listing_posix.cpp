@@ -99,9 +99,21 @@ ErrorCode Adopt(int fd, Folder& folder) {
   return kErrorSuccess;
 }
 
+// A link refused by O_NOFOLLOW gives ENOTDIR or ELOOP, as the kernel has it;
+// either way it is reported as a link.
+ErrorCode RefusedOpen(int at, const std::string& name, int flags) {
+  const int error = errno;
+  struct stat info;
+  if ((flags & O_NOFOLLOW) && (error == ENOTDIR || error == ELOOP) &&
+      StatRetrying(at, name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+    return kErrorCantResolveFilename;
+  }
+  return WindowsErrorFromErrno(error);
+}
+
 ErrorCode OpenAt(int at, const std::string& name, int flags, Folder& folder) {
   const int fd = OpenRetrying(at, name.c_str(), flags);
-  if (fd < 0) return ErrnoCode();
+  if (fd < 0) return RefusedOpen(at, name, flags);
   return Adopt(fd, folder);
 }
 
