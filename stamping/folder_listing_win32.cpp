@@ -5,7 +5,10 @@
 // is refused rather than followed. Its entries come from FindFirstFileA.
 #include <windows.h>
 
+#include <aclapi.h>  // needs windows.h first
+
 #include <limits>
+#include <vector>
 
 #include "file_system.h"
 #include "folder_listing.h"
@@ -42,6 +45,14 @@ std::string WithSeparator(const std::string& path) {
   return path + '\\';
 }
 
+// The handle tells on Windows; wine opens what a Unix link leads to and
+// shows the link only in the name's own attributes.
+bool IsLink(const std::string& path, const BY_HANDLE_FILE_INFORMATION& opened) {
+  if (opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+  const DWORD named = GetFileAttributesA(path.c_str());
+  return named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 ErrorCode OpenPath(const std::string& path, bool followLink, Folder& folder) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   const HANDLE handle = CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
@@ -51,7 +62,7 @@ ErrorCode OpenPath(const std::string& path, bool followLink, Folder& folder) {
   ErrorCode code = kErrorSuccess;
   if (!GetFileInformationByHandle(handle, &info)) {
     code = LastCode();
-  } else if (!followLink && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  } else if (!followLink && IsLink(path, info)) {
     code = kErrorCantResolveFilename;
   } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     code = kErrorPathNotFound;
@@ -70,6 +81,43 @@ ErrorCode OpenPath(const std::string& path, bool followLink, Folder& folder) {
 void FillEntry(const WIN32_FIND_DATAA& data, ListingEntry& entry) {
   entry.name = data.cFileName;
   entry.attributes = data.dwFileAttributes;
+}
+
+constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+bool ProcessGone(std::uint32_t processId) {
+  if (processId == GetCurrentProcessId()) return false;
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+bool IsThisUser(PSID sid) {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD needed = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  std::vector<unsigned char> user(needed);
+  const bool same = needed != 0 &&
+                    GetTokenInformation(token, TokenUser, user.data(), needed, &needed) &&
+                    EqualSid(sid, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+  CloseHandle(token);
+  return same;
+}
+
+// A volume that keeps no owners (FAT) gives no owner, and so no leftover.
+bool OwnedByThisUser(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const bool same = owner != nullptr && IsThisUser(owner);
+  LocalFree(descriptor);
+  return same;
 }
 
 }  // namespace
@@ -144,8 +192,19 @@ std::size_t FoldersHeldAtOnce() { return std::numeric_limits<std::size_t>::max()
 
 void RaiseOpenFileLimit() {}
 
-// Windows keeps no copy beside an archive once its process is gone: the copy
-// there is deleted when its handle closes.
-bool RemoveLeftoverCopy(const Folder&, const std::string&, std::uint32_t) { return false; }
+bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId) {
+  if (!ProcessGone(processId)) return false;
+  const std::string path = Opened(folder).path + name;
+  // Nobody else may open it while it is looked at.
+  const HANDLE file = CreateFileA(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool leftover =
+      GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+      !(info.dwFileAttributes & kNoFile) && info.nNumberOfLinks == 1 && OwnedByThisUser(file);
+  CloseHandle(file);
+  return leftover && DeleteFileA(path.c_str());
+}
 
 }  // namespace platform
