@@ -1,5 +1,6 @@
 // The self-closing handles of the file layer, the same on every platform.
 #include "file_layer_native.h"
+#include "folder_listing_native.h"
 
 namespace platform {
 
@@ -37,6 +38,26 @@ void TempCopy::MarkCommitted() {
   committed_ = true;
   path_.clear();
   file_.Close();
+}
+
+Folder::Folder(Folder&& other) noexcept : state_(other.state_), identity_(other.identity_) {
+  other.state_ = nullptr;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    Close();
+    state_ = other.state_;
+    identity_ = other.identity_;
+    other.state_ = nullptr;
+  }
+  return *this;
+}
+
+void Folder::Close() {
+  if (state_ == nullptr) return;
+  native::CloseFolder(state_);
+  state_ = nullptr;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // What each platform's file layer gives the platform-neutral parts of it
-// (file_handles.cpp): closing its files and giving attributes back.
+// (file_handles.cpp): closing its files and giving attributes back. The
+// folders of the walk have theirs in folder_listing_native.h.
 #pragma once
 
 #include "file_system.h"

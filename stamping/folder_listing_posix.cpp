@@ -9,15 +9,9 @@
 #include <algorithm>
 
 #include "file_system_posix.h"
-#include "folder_listing.h"
+#include "folder_listing_native.h"
 
 namespace platform {
-
-struct FolderAccess {
-  static void*& State(Folder& folder) { return folder.state_; }
-  static void* State(const Folder& folder) { return folder.state_; }
-  static FolderIdentity& Identity(Folder& folder) { return folder.identity_; }
-};
 
 namespace {
 
@@ -124,30 +118,14 @@ bool ProcessAlive(std::uint32_t processId) {
 
 }  // namespace
 
-Folder::Folder(Folder&& other) noexcept : state_(other.state_), identity_(other.identity_) {
-  other.state_ = nullptr;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    Close();
-    state_ = other.state_;
-    identity_ = other.identity_;
-    other.state_ = nullptr;
-  }
-  return *this;
-}
-
-void Folder::Close() {
-  if (state_ == nullptr) return;
-  auto* opened = static_cast<OpenedFolder*>(state_);
+void native::CloseFolder(void* state) {
+  auto* opened = static_cast<OpenedFolder*>(state);
   if (opened->dir != nullptr) {
     ::closedir(opened->dir);  // closes the descriptor with it
   } else {
     ::close(opened->fd);
   }
   delete opened;
-  state_ = nullptr;
 }
 
 ErrorCode OpenFolder(const std::string& path, bool followLink, Folder& folder) {

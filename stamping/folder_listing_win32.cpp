@@ -11,15 +11,9 @@
 #include <vector>
 
 #include "file_system.h"
-#include "folder_listing.h"
+#include "folder_listing_native.h"
 
 namespace platform {
-
-struct FolderAccess {
-  static void*& State(Folder& folder) { return folder.state_; }
-  static void* State(const Folder& folder) { return folder.state_; }
-  static FolderIdentity& Identity(Folder& folder) { return folder.identity_; }
-};
 
 namespace {
 
@@ -122,27 +116,11 @@ bool OwnedByThisUser(HANDLE file) {
 
 }  // namespace
 
-Folder::Folder(Folder&& other) noexcept : state_(other.state_), identity_(other.identity_) {
-  other.state_ = nullptr;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    Close();
-    state_ = other.state_;
-    identity_ = other.identity_;
-    other.state_ = nullptr;
-  }
-  return *this;
-}
-
-void Folder::Close() {
-  if (state_ == nullptr) return;
-  auto* opened = static_cast<OpenedFolder*>(state_);
+void native::CloseFolder(void* state) {
+  auto* opened = static_cast<OpenedFolder*>(state);
   if (opened->find != INVALID_HANDLE_VALUE) FindClose(opened->find);
   CloseHandle(opened->folder);
   delete opened;
-  state_ = nullptr;
 }
 
 ErrorCode OpenFolder(const std::string& path, bool followLink, Folder& folder) {
