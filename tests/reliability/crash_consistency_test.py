@@ -107,7 +107,7 @@ class CrashConsistency(unittest.TestCase):
             tally.kills += 1
 
         self.assertGreaterEqual(tally.kills, FEWEST_KILLS, "the kills ran out of time")
-        self.finish_after_kills(folder, temp, original, comment, to_stamp)
+        self.finish_after_kills(folder, temp, original, comment, to_stamp, tally.beside_there)
         tally.beside_removed += len(tally.beside_there)  # none is left after the last run
         where = "another" if os.stat(temp).st_dev != os.stat(root).st_dev else "the same"
         print(f"\n{tally} (temporary folder on {where} file system, seed {SEED})")
@@ -134,9 +134,12 @@ class CrashConsistency(unittest.TestCase):
         tally.beside_removed += len(tally.beside_there - set(beside))
         tally.beside_there = set(beside)
 
-    def finish_after_kills(self, folder, temp, original, comment, to_stamp):
-        """The run after the last kill stamps what the kill left unstamped."""
+    def finish_after_kills(self, folder, temp, original, comment, to_stamp, beside):
+        """The run after the last kill stamps what the kill left unstamped,
+        and removes the copies that kills left beside archives (`beside`),
+        which it does not count."""
         expected = expect_run(folder)
+        expected.files -= len(beside)
         run = reltools.run_cli([b"--comment", TEXT, folder], temp)
         self.assertEqual(run.status, 1, run)
         self.assertEqual(run.summary(), expected.summary(), run)
