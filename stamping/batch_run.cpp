@@ -31,7 +31,8 @@ void Walk(RunWindow& window, ClickResult& result) {
     result.zipFileCount = ScanFolder(ChosenFolder, window);
     AppendSummary(window, result.zipFileCount);
     result.outcome = ClickOutcome::RunFinished;
-    result.failureCount = FailedZipFileCount(result.zipFileCount);
+    result.failureCount =
+        FailedZipFileCount(result.zipFileCount) + RunCounters.UnlistedFolderCount;
   } catch (const EInOutError& error) {
     window.AppendReportLine(InOutErrorLine(error.ArchivePath(), error.what()));
     result.outcome = ClickOutcome::RunFailed;

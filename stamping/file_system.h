@@ -15,7 +15,8 @@
 
 namespace platform {
 
-// Attribute bits of a listing entry, in the Windows numbering.
+// Attribute bits of a listing entry (folder_listing.h), in the Windows
+// numbering.
 enum : std::uint32_t {
   kAttributeDirectory = 16,
   kAttributeReparsePoint = 1024,  // a symbolic link or junction: never followed
@@ -214,44 +215,9 @@ ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive);
 // Removes a file.
 ErrorCode RemoveFile(const std::string& path);
 
-// One listing entry: one path component and its attribute bits.
-struct ListingEntry {
-  std::string name;
-  std::uint32_t attributes = 0;
-};
-
-// An open listing of one folder; it closes itself when it goes.
-class Listing {
- public:
-  Listing() = default;
-  Listing(Listing&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
-  Listing& operator=(Listing&& other) noexcept;
-  Listing(const Listing&) = delete;
-  Listing& operator=(const Listing&) = delete;
-  ~Listing() { Close(); }
-
-  bool IsOpen() const { return state_ != nullptr; }
-  void Close();
-
- private:
-  friend ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
-                               ListingEntry& first);
-  friend ErrorCode NextEntry(Listing& listing, ListingEntry& entry);
-
-  void* state_ = nullptr;  // the platform's, inside the implementation
-};
-
-// Opens a listing. With `contents` true, `path` is a folder with its closing
-// separator and its entries are listed (path + "*.*" on Windows); with
-// `contents` false the one entry `path` itself is listed, as seen from its
-// parent. On success `first` holds the first entry.
-ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
-                      ListingEntry& first);
-// Fetches the next entry: 18 at the end, another number on an error.
-ErrorCode NextEntry(Listing& listing, ListingEntry& entry);
-
-// What a path names, without following a link at its end.
+// What a path names, without following a link at its end. When it cannot
+// tell (Missing), `error` receives why: 2 or 3 when nothing is there.
 enum class PathKind { Missing, Folder, File, Link, Other };
-PathKind ClassifyPath(const std::string& path);
+PathKind ClassifyPath(const std::string& path, ErrorCode* error = nullptr);
 
 }  // namespace platform

@@ -103,18 +103,11 @@ ErrorCode SaveArchiveAttributes(const std::string& path, SavedAttributes& saved)
   return kErrorSuccess;
 }
 
-void FillEntry(const WIN32_FIND_DATAA& data, ListingEntry& entry) {
-  entry.name = data.cFileName;
-  entry.attributes = data.dwFileAttributes;
-}
-
 }  // namespace
 
 ErrorCode native::CloseFile(File::Native file) {
   return CloseHandle(reinterpret_cast<HANDLE>(file)) ? kErrorSuccess : LastCode();
 }
-
-void native::CloseListing(void* state) { FindClose(static_cast<HANDLE>(state)); }
 
 void native::RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved) {
   SetFileAttributesA(path.c_str(), saved.word);
@@ -305,29 +298,13 @@ ErrorCode RemoveFile(const std::string& path) {
   return DeleteFileA(path.c_str()) ? kErrorSuccess : LastCode();
 }
 
-ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
-                      ListingEntry& first) {
-  listing.Close();
-  const std::string pattern = contents ? path + "*.*" : path;
-  WIN32_FIND_DATAA data;
-  const HANDLE find = FindFirstFileA(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return LastCode();
-  listing.state_ = find;
-  FillEntry(data, first);
-  return kErrorSuccess;
-}
-
-ErrorCode NextEntry(Listing& listing, ListingEntry& entry) {
-  WIN32_FIND_DATAA data;
-  if (!FindNextFileA(static_cast<HANDLE>(listing.state_), &data)) return LastCode();
-  FillEntry(data, entry);
-  return kErrorSuccess;
-}
-
-PathKind ClassifyPath(const std::string& path) {
-  if (path.empty()) return PathKind::Missing;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+PathKind ClassifyPath(const std::string& path, ErrorCode* error) {
+  const DWORD attributes =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (error != nullptr) *error = path.empty() ? kErrorFileNotFound : LastCode();
+    return PathKind::Missing;
+  }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::Link;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
   return PathKind::File;

@@ -12,6 +12,7 @@
 #include "cli_run.h"
 #include "command.h"
 #include "comment_text.h"
+#include "control_escapes.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -147,9 +148,25 @@ bool CopyingBeside(pid_t process, const std::string& folder) {
   return false;
 }
 
+TEST(EscapeControlCharacters, WritesControlsAndStrayBytesAsHexAndKeepsTheRest) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } kCases[] = {{"/arşiv/ğüş.zip", "/arşiv/ğüş.zip"},
+                {"a\nb.zip", "a\\x0Ab.zip"},
+                {"\x1B[2J.zip", "\\x1B[2J.zip"},
+                {"a\rb\tc\x7F", "a\\x0Db\\x09c\\x7F"},
+                {"csi\xC2\x9B.zip", "csi\\xC2\\x9B.zip"},  // U+009B, a C1 control
+                {"nbsp\xC2\xA0.zip", "nbsp\xC2\xA0.zip"},
+                {"latin1-\xE7\xF6.zip", "latin1-\\xE7\\xF6.zip"},
+                {"cut\xC4", "cut\\xC4"}};
+  for (const auto& c : kCases) EXPECT_EQ(EscapeControlCharacters(c.name), c.shown) << c.name;
+}
+
 // The real program, signalled while it copies a large archive.
-TEST(CliSignals, SigintAndSigtermStopAfterTheArchiveInProgressWithTheSummary) {
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+TEST(CliSignals, StopSignalsStopAfterTheArchiveInProgressWithTheSummary) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
     ScratchFolder scratch;
     MakeFolders(scratch / "tmp");
     MakeFolders(scratch / "Arsiv");

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "file_system.h"
+#include "folder_listing.h"
 #include "scratch_folder.h"
 #include "temp_names.h"
 #include "windows_test_support.h"
@@ -165,31 +166,31 @@ TEST_F(FileLayerTest, AFolderPathWithoutBackslashIsItsOwnSingleEntry) {
   MakeFolders(scratch / "Arsiv/Alt");
   MakeFolders(scratch / "Arsiv2");  // what "Arsiv*.*" would list too
   File("Arsiv.zip", "PK");
-  platform::Listing listing;
   platform::ListingEntry entry;
-  ASSERT_EQ(platform::OpenListing(scratch / "Arsiv", false, listing, entry),
-            platform::kErrorSuccess);
+  ASSERT_EQ(platform::DescribeEntry(scratch / "Arsiv", entry), platform::kErrorSuccess);
   EXPECT_EQ(entry.name, "Arsiv");
   EXPECT_TRUE(entry.attributes & platform::kAttributeDirectory);
-  EXPECT_EQ(platform::NextEntry(listing, entry), platform::kErrorNoMoreFiles);
-  listing.Close();
-  EXPECT_FALSE(listing.IsOpen());
+}
+
+// Every entry of a folder, by name.
+std::map<std::string, std::uint32_t> Entries(platform::Folder& folder) {
+  std::map<std::string, std::uint32_t> seen;
+  platform::ListingEntry entry;
+  while (platform::ReadEntry(folder, entry) == platform::kErrorSuccess) {
+    seen[entry.name] = entry.attributes;
+  }
+  return seen;
 }
 
 TEST_F(FileLayerTest, ADriveRootIsListedThroughStarDotStarWithoutDotEntries) {
-  platform::Listing listing;
-  platform::ListingEntry entry;
-  ASSERT_EQ(platform::OpenListing("C:\\", true, listing, entry), platform::kErrorSuccess);
-  bool sawWindows = false;
-  do {
-    EXPECT_NE(entry.name, ".");
-    EXPECT_NE(entry.name, "..");
-    if (entry.name == "windows" || entry.name == "Windows") {
-      sawWindows = true;
-      EXPECT_TRUE(entry.attributes & platform::kAttributeDirectory);
-    }
-  } while (platform::NextEntry(listing, entry) == platform::kErrorSuccess);
-  EXPECT_TRUE(sawWindows);
+  platform::Folder root;
+  ASSERT_EQ(platform::OpenFolder("C:\\", true, root), platform::kErrorSuccess);
+  const std::map<std::string, std::uint32_t> seen = Entries(root);
+  EXPECT_EQ(seen.count("."), 0u);
+  EXPECT_EQ(seen.count(".."), 0u);
+  const auto windows = seen.count("windows") ? seen.find("windows") : seen.find("Windows");
+  ASSERT_NE(windows, seen.end());
+  EXPECT_TRUE(windows->second & platform::kAttributeDirectory);
 }
 
 TEST_F(FileLayerTest, ListingsReportTheAttributeBitsAsTheyAre) {
@@ -197,13 +198,9 @@ TEST_F(FileLayerTest, ListingsReportTheAttributeBitsAsTheyAre) {
   MakeFolders(scratch / "Gizli");
   SetAttributes(scratch / "Gizli", kHidden | kSystem);
 
-  platform::Listing listing;
-  platform::ListingEntry entry;
-  ASSERT_EQ(platform::OpenListing(scratch.path() + "\\", true, listing, entry),
-            platform::kErrorSuccess);
-  std::map<std::string, std::uint32_t> seen;
-  do seen[entry.name] = entry.attributes;
-  while (platform::NextEntry(listing, entry) == platform::kErrorSuccess);
+  platform::Folder folder;
+  ASSERT_EQ(platform::OpenFolder(scratch.path() + "\\", true, folder), platform::kErrorSuccess);
+  std::map<std::string, std::uint32_t> seen = Entries(folder);
 
   EXPECT_EQ(seen.count("."), 1u);
   EXPECT_EQ(seen.count(".."), 1u);
@@ -211,15 +208,27 @@ TEST_F(FileLayerTest, ListingsReportTheAttributeBitsAsTheyAre) {
   EXPECT_EQ(seen["Gizli"], kHidden | kSystem | FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST_F(FileLayerTest, NothingToListGivesNoListing) {
+TEST_F(FileLayerTest, NothingToListGivesNoFolder) {
   for (const std::string& path : {std::string(), scratch / "yok", scratch / "yok\\"}) {
-    platform::Listing listing;
-    platform::ListingEntry entry;
+    platform::Folder folder;
     SCOPED_TRACE(path);
-    EXPECT_NE(platform::OpenListing(path, !path.empty() && path.back() == '\\', listing, entry),
-              platform::kErrorSuccess);
-    EXPECT_FALSE(listing.IsOpen());
+    EXPECT_NE(platform::OpenFolder(path, true, folder), platform::kErrorSuccess);
+    EXPECT_FALSE(folder.IsOpen());
+    platform::ListingEntry entry;
+    EXPECT_NE(platform::DescribeEntry(path, entry), platform::kErrorSuccess);
   }
+}
+
+TEST_F(FileLayerTest, AHeldFolderCannotBeRenamedAndItsSubfoldersOpenThroughIt) {
+  MakeFolders(scratch / "Arsiv/Alt");
+  platform::Folder folder, sub;
+  ASSERT_EQ(platform::OpenFolder(scratch / "Arsiv", false, folder), platform::kErrorSuccess);
+  EXPECT_FALSE(MoveFileA((scratch / "Arsiv").c_str(), (scratch / "Tasindi").c_str()));
+  ASSERT_EQ(platform::OpenSubfolder(folder, "Alt", sub), platform::kErrorSuccess);
+  EXPECT_FALSE(sub.identity() == folder.identity());
+  EXPECT_EQ(Entries(sub).count("."), 1u);
+  platform::Folder file;
+  EXPECT_EQ(platform::OpenSubfolder(folder, "yok", file), platform::kErrorFileNotFound);
 }
 
 // A temporary copy under `path` that holds `bytes`.
