@@ -43,7 +43,7 @@ int ReportNotWritten(ConsoleIo& io, int errnoValue) {
 }
 
 // The help and the version text: exit status 0 once they are written.
-int Shown(ConsoleIo& io, const char* text) {
+int Shown(ConsoleIo& io, const std::string& text) {
   errno = 0;
   io.report << text << std::flush;
   if (io.report) return 0;
