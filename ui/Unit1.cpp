@@ -4,10 +4,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <exception>
@@ -16,7 +20,10 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "batch_run.h"
+#include "form1_layout.h"
+#include "form_builder.h"
 #include "native_text.h"
+#include "pictures.h"
 #include "program_values.h"
 
 bool FirstMemoClick = true;
@@ -33,6 +40,26 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     box.exec();
   };
+}
+
+void TForm1::CreateControls() {
+  BuildForm(*this, forms::TForm1Layout());
+  setWindowIcon(ApplicationIcon());
+  GroupBox1 = ControlOf<QGroupBox>(*this, "GroupBox1");
+  Button1 = ControlOf<QPushButton>(*this, "Button1");
+  Button3 = ControlOf<QPushButton>(*this, "Button3");
+  Button4 = ControlOf<QPushButton>(*this, "Button4");
+  Panel1 = ControlOf<QFrame>(*this, "Panel1");
+  PathLabel1 = ControlOf<TPathLabel>(*this, "PathLabel1");
+  SpeedButton1 = ControlOf<QToolButton>(*this, "SpeedButton1");
+  GroupBox2 = ControlOf<QGroupBox>(*this, "GroupBox2");
+  PageControl1 = ControlOf<QTabWidget>(*this, "PageControl1");
+  TabSheet1 = ControlOf<QWidget>(*this, "TabSheet1");
+  TabSheet2 = ControlOf<QWidget>(*this, "TabSheet2");
+  Memo1 = ControlOf<QPlainTextEdit>(*this, "Memo1");
+  Memo2 = ControlOf<QPlainTextEdit>(*this, "Memo2");
+  Image1 = ControlOf<QLabel>(*this, "Image1");
+  Button2 = ControlOf<QPushButton>(*this, "Button2");
 }
 
 void TForm1::ConnectHandlers() {

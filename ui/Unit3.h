@@ -38,15 +38,11 @@ class TForm3 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
-  void CreateGroupBoxControls();
-  void CreateAddressControls();
 
   QWidget* mainWindow_;
-  bool placed_ = false;  // centred on its first showing
 };
 
 // The About window, created hidden at start-up.

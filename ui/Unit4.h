@@ -24,14 +24,12 @@ class TForm4 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
   void ReturnToMainWindow();
 
   QWidget* mainWindow_;
-  bool placed_ = false;  // centred on its first showing
 };
 
 // The Help window, created hidden at start-up.
