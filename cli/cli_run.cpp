@@ -71,7 +71,10 @@ bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& nativ
   return true;
 }
 
-bool CheckFolder(const std::string& folder, ConsoleIo& io, int& status) {
+// A chosen folder that is a link is followed once, as the walk follows a
+// folder given with its closing separator; links below it never are.
+bool CheckFolder(std::string& folder, ConsoleIo& io, int& status) {
+  const std::string throughLink = folder + platform::PathSeparator();
   switch (platform::ClassifyPath(folder)) {
     case platform::PathKind::Folder:
       return true;
@@ -79,7 +82,11 @@ bool CheckFolder(const std::string& folder, ConsoleIo& io, int& status) {
       status = BadUsage(io, "klasör bulunamadı: " + folder);
       break;
     case platform::PathKind::Link:
-      status = BadUsage(io, "bağlantılar izlenmez; gösterdiği klasörü verin: " + folder);
+      if (platform::ClassifyPath(throughLink) == platform::PathKind::Folder) {
+        folder = throughLink;
+        return true;
+      }
+      status = BadUsage(io, "bir klasör değil: " + folder);
       break;
     default:
       status = BadUsage(io, "bir klasör değil: " + folder);

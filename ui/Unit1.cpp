@@ -20,6 +20,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "batch_run.h"
+#include "file_system.h"
 #include "form1_layout.h"
 #include "form_builder.h"
 #include "native_text.h"
@@ -28,6 +29,19 @@
 
 bool FirstMemoClick = true;
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// A chosen folder that is a link is followed once: the walk lists what it
+// leads to, given with its closing separator, and follows no link below it.
+std::string FolderToWalk(const std::string& chosen) {
+  const std::string throughLink = chosen + platform::PathSeparator();
+  const bool linkToFolder = platform::ClassifyPath(chosen) == platform::PathKind::Link &&
+                            platform::ClassifyPath(throughLink) == platform::PathKind::Folder;
+  return linkToFolder ? throughLink : chosen;
+}
+
+}  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
@@ -94,7 +108,7 @@ void TForm1::SpeedButton1Click() {
   if (!folder.isEmpty()) {
     // A drive's root keeps its closing separator, any other folder has none.
     const QString path = QDir::toNativeSeparators(folder);
-    ChosenFolder = ToNative(path);
+    ChosenFolder = FolderToWalk(ToNative(path));
     PathLabel1->SetCaption(path);
     Button4->setEnabled(true);
   }
