@@ -5,16 +5,14 @@
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
-#include "classic_fonts.h"
-#include "pictures.h"
+#include "application_setup.h"
 
 int main(int, char** argv) {
   // The program reads no command line, and neither does Qt: it is given the
   // program's name alone.
   int argumentCount = 1;
   QApplication application(argumentCount, argv);
-  application.setWindowIcon(ApplicationIcon());
-  RegisterClassicFonts();
+  PrepareApplication(application);
 
   TForm1 form1;
   Form1 = &form1;

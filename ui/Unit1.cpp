@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,6 +20,7 @@
 #include "Unit4.h"
 #include "batch_run.h"
 #include "file_system.h"
+#include "folder_browser.h"
 #include "form1_layout.h"
 #include "form_builder.h"
 #include "native_text.h"
@@ -46,10 +46,7 @@ std::string FolderToWalk(const std::string& chosen) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   ConnectHandlers();
-  BrowseForFolder = [this] {
-    return QFileDialog::getExistingDirectory(this, QString::fromUtf8("Dizin Seçin"), QString(),
-                                             QFileDialog::ShowDirsOnly);
-  };
+  BrowseForFolder = [this] { return ::BrowseForFolder(this); };
   ShowMessage = [this](QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     box.exec();
@@ -96,7 +93,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::Button1Click() { close(); }
 
 void TForm1::SpeedButton1Click() {
-  setEnabled(false);
+  DisableWindow();
   QString folder;
   try {
     folder = BrowseForFolder();
@@ -137,7 +134,7 @@ void TForm1::Button4Click() {
 
 void TForm1::Button3Click() {
   if (Form3 == nullptr) return;
-  setEnabled(false);
+  DisableWindow();
   Form3->show();
 }
 
@@ -149,13 +146,19 @@ void TForm1::Memo1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
 
 void TForm1::Button2Click() {
   if (Form4 == nullptr) return;
-  setEnabled(false);
+  DisableWindow();
   Form4->show();
   Form4->raise();
   Form4->activateWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Disabled while Help, About or the folder browser is open, the window
+  // takes no input, its close button included.
+  if (!isEnabled()) {
+    event->ignore();
+    return;
+  }
   if (clickDepth_ > 0) {
     closeRequested_ = true;
     event->ignore();
@@ -164,6 +167,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
   // Closing the main window ends the program, also while Help or About is open.
   QCoreApplication::exit(0);
+}
+
+void TForm1::DisableWindow() {
+  focusBeforeDisabling_ = focusWidget();
+  setEnabled(false);
+}
+
+// Disabling takes the focus from the window's controls; enabled again, the
+// window gives it back to the control that had it, as Windows does.
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange && isEnabled() && !focusBeforeDisabling_.isNull()) {
+    focusBeforeDisabling_->setFocus();
+    focusBeforeDisabling_.clear();
+  }
 }
 
 void TForm1::ShowError(const char* what) { ShowMessage(QMessageBox::Critical, FromNative(what)); }

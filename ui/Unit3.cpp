@@ -9,12 +9,14 @@
 #include "RUrllabel.h"
 #include "form3_layout.h"
 #include "form_builder.h"
+#include "owned_window.h"
 
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* mainWindow) : QWidget(nullptr), mainWindow_(mainWindow) {
   CreateControls();
   setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
+  KeepAboveOwner(*this, mainWindow);
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 }
 

@@ -15,8 +15,7 @@ class TForm3 : public QWidget {
   Q_OBJECT
 
  public:
-  // `mainWindow` is enabled again by "OK"; it is no Qt parent, since a
-  // disabled parent would disable this window as well.
+  // `mainWindow` owns the window, and "OK" enables it again.
   explicit TForm3(QWidget* mainWindow);
 
   TRUrllabel* RUrllabel1;

@@ -6,12 +6,14 @@
 
 #include "form4_layout.h"
 #include "form_builder.h"
+#include "owned_window.h"
 
 TForm4* Form4 = nullptr;
 
 TForm4::TForm4(QWidget* mainWindow) : QWidget(nullptr), mainWindow_(mainWindow) {
   CreateControls();
   setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
+  KeepAboveOwner(*this, mainWindow);
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 }
 

@@ -31,12 +31,21 @@ QString TextOf(const forms::MemoSettings& memo) {
   return lines.join(QLatin1Char('\n'));
 }
 
+QColor Halfway(const QColor& a, const QColor& b) {
+  return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+// The layout's colours in every state; disabled, the text fades halfway into
+// the background, so that a person sees that typing is off.
 void SetColours(QWidget* widget, const Control& control, QPalette::ColorRole background,
                 QPalette::ColorRole text) {
   QPalette colours = widget->palette();
   const QColor back = QtColour(control.colour);
   if (back.isValid()) colours.setColor(background, back);
   if (control.font) colours.setColor(text, QtColour(control.font->colour));
+  colours.setColor(
+      QPalette::Disabled, text,
+      Halfway(colours.color(QPalette::Active, text), colours.color(QPalette::Active, background)));
   widget->setPalette(colours);
 }
 

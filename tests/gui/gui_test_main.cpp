@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "classic_fonts.h"
+#include "application_setup.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  RegisterClassicFonts();
+  PrepareApplication(application);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

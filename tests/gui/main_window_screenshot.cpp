@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "Unit1.h"
-#include "classic_fonts.h"
+#include "application_setup.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  RegisterClassicFonts();
+  PrepareApplication(application);
   TForm1 form;
   form.BrowseForFolder = [] { return QString::fromUtf8("/home/kullanici/Arşiv/2003/Yedekler"); };
   form.show();
