@@ -1,6 +1,7 @@
 // The About window: refused closes, "OK", its anchors and minimum size, the
 // note, the links, the picture and the title fonts.
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -198,11 +199,42 @@ TEST_F(AboutWindowTest, AddressLabelsOpenTheMakersSiteAndMail) {
   }
 }
 
-TEST_F(AboutWindowTest, ShowsThePictureStretched) {
+// Stretched as Windows stretches a picture: each pixel becomes a block of
+// its own colour, nothing is smoothed.
+TEST_F(AboutWindowTest, ShowsThePictureStretchedWithoutSmoothing) {
   EXPECT_EQ(form.Image2->pixmap().size(), QSize(32, 33));
   EXPECT_TRUE(form.Image2->hasScaledContents());
   EXPECT_EQ(form.Image2->size(), QSize(74, 83));
   EXPECT_EQ(form.Image1->pixmap().size(), QSize(16, 17));
+  const QImage drawn = form.Image2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage blocks = form.Image2->pixmap()
+                            .toImage()
+                            .scaled(74, 83, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(drawn, blocks);
+}
+
+// As in a Windows edit control, a line that the bottom edge would cut is
+// not drawn: below the last whole line the note shows its background only.
+TEST_F(AboutWindowTest, TheNoteShowsWholeLinesOnly) {
+  form.show();
+  QCoreApplication::processEvents();
+  QWidget* viewport = form.Memo1->viewport();
+  const QImage shot = viewport->grab().toImage();
+  const QRgb background = form.Memo1->palette().color(QPalette::Base).rgb();
+  int lowestInk = -1;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      if (shot.pixel(x, y) != background) lowestInk = y;
+    }
+  }
+  // The text starts below the document's margin, one line every lineSpacing.
+  const int margin = static_cast<int>(form.Memo1->document()->documentMargin());
+  const int spacing = QFontMetrics(form.Memo1->font()).lineSpacing();
+  const int wholeLines = (viewport->height() - margin) / spacing;
+  ASSERT_LT(wholeLines, 8);  // the note is longer than the memo shows
+  EXPECT_GE(lowestInk, margin + (wholeLines - 1) * spacing);  // the last whole line is drawn
+  EXPECT_LT(lowestInk, margin + wholeLines * spacing);        // nothing of the next one
 }
 
 // Also saves the picture of the window that the README shows.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Pathlab.h"
 #include "main_window_fixture.h"
 
@@ -141,6 +143,35 @@ TEST_F(MainWindowLayoutTest, IsCentredOnThePrimaryScreen) {
   const QPoint offset = form.geometry().center() - screen.center();
   EXPECT_LE(std::abs(offset.x()), 1);
   EXPECT_LE(std::abs(offset.y()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Colours in a picture of a widget.
+std::set<QRgb> ColoursOf(QWidget* widget) {
+  const QImage shot = widget->grab().toImage();
+  std::set<QRgb> colours;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y) | 0xFF000000);
+  }
+  return colours;
+}
+
+// Disabled during a run, the comment box keeps its teal but its text greys,
+// so that a person sees that typing is off.
+TEST_F(MainWindowTest, TheDisabledCommentBoxGreysItsText) {
+  form.Memo1->setPlainText(QStringLiteral("yorum yorum yorum"));
+  const QRgb white = QColor(Qt::white).rgb();
+  const QRgb teal = QColor(0, 128, 128).rgb();
+  EXPECT_TRUE(ColoursOf(form.Memo1->viewport()).count(white));
+
+  form.Memo1->setEnabled(false);
+  const std::set<QRgb> disabled = ColoursOf(form.Memo1->viewport());
+  EXPECT_FALSE(disabled.count(white));
+  EXPECT_TRUE(disabled.count(teal));
+  EXPECT_TRUE(disabled.count(QColor(127, 191, 191).rgb()));  // halfway from white to teal
 }
 
 }  // namespace
