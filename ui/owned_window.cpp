@@ -31,5 +31,9 @@ class OwnerKeeper : public QObject {
 }  // namespace
 
 void KeepAboveOwner(QWidget& window, QWidget* owner) {
-  if (owner != nullptr) new OwnerKeeper(window, owner);
+  if (owner == nullptr) return;
+  // Qt tells the X window manager of the owner (WM_TRANSIENT_FOR) for dialog
+  // windows only; the frame and its buttons stay as the flags give them.
+  window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+  new OwnerKeeper(window, owner);
 }

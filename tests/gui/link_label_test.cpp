@@ -205,6 +205,7 @@ TEST(LinkLabelDesktopTest, DefaultOpenerHandsTheLinkOverUnescaped) {
   const std::string opened = bin / "opened";
   WriteFileBytes(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + opened + "\"\n");
   ASSERT_EQ(::chmod((bin / "xdg-open").c_str(), 0755), 0);
+  WriteFileBytes(opened, "");
   const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
   setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
 
