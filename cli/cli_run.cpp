@@ -97,7 +97,10 @@ bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& nativ
   return true;
 }
 
-bool CheckFolder(const std::string& folder, ConsoleIo& io, int& status) {
+// A chosen folder that is a link is followed once, as the walk follows a
+// folder given with its closing separator; links below it never are.
+bool CheckFolder(std::string& folder, ConsoleIo& io, int& status) {
+  const std::string throughLink = folder + platform::PathSeparator();
   platform::ErrorCode error = platform::kErrorSuccess;
   switch (platform::ClassifyPath(folder, &error)) {
     case platform::PathKind::Folder:
@@ -111,7 +114,11 @@ bool CheckFolder(const std::string& folder, ConsoleIo& io, int& status) {
       }
       break;
     case platform::PathKind::Link:
-      status = BadUsage(io, "bağlantılar izlenmez; gösterdiği klasörü verin: " + folder);
+      if (platform::ClassifyPath(throughLink) == platform::PathKind::Folder) {
+        folder = throughLink;
+        return true;
+      }
+      status = BadUsage(io, "bir klasör değil: " + folder);
       break;
     default:
       status = BadUsage(io, "bir klasör değil: " + folder);

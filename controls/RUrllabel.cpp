@@ -1,10 +1,9 @@
 #include "RUrllabel.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QUrl>
+#include <QProcess>
 
 #include <string>
 
@@ -12,9 +11,11 @@
 
 namespace {
 
+// The desktop's opener gets the link as it stands: a QUrl would escape its
+// blanks and percent signs on the way. What the opener does with a link it
+// cannot open is its own affair.
 void OpenWithDesktop(const QString& link) {
-  // Tolerant parsing keeps the joined link as it is instead of escaping it.
-  QDesktopServices::openUrl(QUrl::fromEncoded(link.toUtf8(), QUrl::TolerantMode));
+  QProcess::startDetached(QStringLiteral("xdg-open"), {link});
 }
 
 void ShowPlainMessage(const QString& text) {

@@ -1,5 +1,6 @@
 #include "form1_layout.h"
 
+#include "size_grip.h"
 #include "window_font.h"
 
 namespace forms {
@@ -114,12 +115,7 @@ Form MakeLayout() {
        .rect = {454, 229, 66, 24},
        .anchors = kRightBottom,
        .focus = {0, true}},
-      {.name = "Image1",
-       .kind = ControlKind::Picture,
-       .rect = {542, 257, 16, 17},
-       .anchors = kRightBottom,
-       .picture = Picture::SizeGrip,
-       .transparent = true},
+      SizeGrip({542, 257, 16, 17}),
   };
   return form;
 }

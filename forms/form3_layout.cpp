@@ -4,6 +4,7 @@
 
 #include "about_note.h"
 #include "maker_addresses.h"
+#include "size_grip.h"
 #include "window_font.h"
 
 namespace forms {
@@ -113,12 +114,7 @@ Form MakeLayout() {
        .caption = "OK",
        .rect = {295, 196, 74, 26},
        .anchors = kRightBottom},
-      {.name = "Image1",
-       .kind = ControlKind::Picture,
-       .rect = {370, 216, 16, 17},
-       .anchors = kRightBottom,
-       .picture = Picture::SizeGrip,
-       .transparent = true},
+      SizeGrip({370, 216, 16, 17}),
   };
   return form;
 }
