@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class Folder;
+
 // Attribute bits of a listing entry (folder_listing.h), in the Windows
 // numbering.
 enum : std::uint32_t {
@@ -107,8 +109,10 @@ class OpenedArchive {
   const std::string& name() const { return name_; }
 
  private:
-  friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
-  friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
+  friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive,
+                               const Folder* holder);
+  friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive,
+                                        const Folder* holder);
 
   std::string path_;  // set once the open succeeded
   File file_;
@@ -123,7 +127,12 @@ class OpenedArchive {
 // archive carries the archive attribute alone while it is open (read-only,
 // hidden and system cleared), as the replace needs; a failed open sets the
 // saved word back. POSIX opens it for reading only and never changes it.
-ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
+// `holder`, when given, is the walk's open folder that lists the archive: on
+// POSIX the archive is then opened and replaced relative to it, so a folder
+// swapped for a link after it was listed leads nowhere else, and a path
+// longer than the system takes is no obstacle. Windows opens by the path.
+ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive,
+                      const Folder* holder = nullptr);
 
 // Gives an open copy the modification time (on Windows the last write time)
 // that the archive had when it was opened; called after the copy's last write.
@@ -133,7 +142,8 @@ ErrorCode KeepModifiedTime(const File& copy, const SavedAttributes& saved);
 // nothing, not even for the time it is open: for a run that only tells what
 // it would do. On Windows a read-only archive is opened for reading alone,
 // and path() stays empty, as there is nothing to give back.
-ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive,
+                               const Folder* holder = nullptr);
 
 // The copy that takes an archive's place, in the replace steps:
 //   create     CreateCopyBeside (in the archive's folder; POSIX) or, where the

@@ -129,7 +129,7 @@ std::string TempFolder() {
   return folder;
 }
 
-ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
+ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Folder*) {
   SavedAttributes saved;
   const ErrorCode refusal = SaveArchiveAttributes(path, saved);
   if (refusal != kErrorSuccess) return refusal;
@@ -156,7 +156,7 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
   return kErrorSuccess;
 }
 
-ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive) {
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive, const Folder*) {
   SavedAttributes saved;
   const ErrorCode refusal = SaveArchiveAttributes(path, saved);
   if (refusal != kErrorSuccess) return refusal;

@@ -189,4 +189,6 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
   return ::unlinkat(fd, name.c_str(), 0) == 0;
 }
 
+int posix::FolderDescriptor(const Folder& folder) { return FdOf(folder); }
+
 }  // namespace platform

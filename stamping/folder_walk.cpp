@@ -61,6 +61,7 @@ class Walk {
 
   void ReportFolder(const std::string& path, ErrorCode code);
   void StampArchive(const std::string& path);
+  std::int32_t StampInHolder(const std::string& path);
 
   RunWindow& window_;
   std::size_t mostHeld_;
@@ -252,9 +253,18 @@ void Walk::ReportFolder(const std::string& path, ErrorCode code) {
   window_.AppendReportLine(FailedWithCodeLine(path, code));
 }
 
+// The archive is opened relative to the folder that lists it, opened again
+// if the walk closed it; a chosen path that is a file itself has none.
+std::int32_t Walk::StampInHolder(const std::string& path) {
+  if (levels_.empty()) return AddZipComment(path, CommentText, window_);
+  const ErrorCode reopened = Reopen(levels_.size() - 1);
+  if (reopened != platform::kErrorSuccess) return reopened;
+  return AddZipComment(path, CommentText, window_, &levels_.back().folder);
+}
+
 void Walk::StampArchive(const std::string& path) {
   window_.SetPathCaption(path);
-  const std::int32_t result = AddZipComment(path, CommentText, window_);
+  const std::int32_t result = StampInHolder(path);
   if (result != 0) {
     window_.AppendReportLine(FailedWithCodeLine(path, result));
   }
