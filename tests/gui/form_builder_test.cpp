@@ -68,7 +68,9 @@ TEST_P(FormBuilderTest, EveryControlStandsInItsParentWhereTheLayoutPutsIt) {
     }
     if (PlacedByItsParent(c)) continue;
     EXPECT_EQ(widget->pos(), QPoint(c.rect.left, c.rect.top));
-    if (!c.sizedToText) EXPECT_EQ(widget->size(), QSize(c.rect.width, c.rect.height));
+    if (!c.sizedToText) {
+      EXPECT_EQ(widget->size(), QSize(c.rect.width, c.rect.height));
+    }
   }
 }
 
