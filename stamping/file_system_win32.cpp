@@ -142,13 +142,17 @@ ErrorCode HoldArchive(const File& folder, std::wstring& name, File& held) {
   return kErrorSuccess;
 }
 
+bool SameFile(const SavedAttributes& now, const SavedAttributes& saved) {
+  return now.volume == saved.volume && now.fileId == saved.fileId;
+}
+
 // Whether the held file is the archive as it was opened.
 ErrorCode HeldAsOpened(const File& held, const SavedAttributes& saved) {
   SavedAttributes now;
   const ErrorCode code = CheckOrdinaryFile(Handle(held), now);
   if (code != kErrorSuccess) return code;
-  const bool same = now.volume == saved.volume && now.fileId == saved.fileId &&
-                    now.size == saved.size && now.modified == saved.modified;
+  const bool same =
+      SameFile(now, saved) && now.size == saved.size && now.modified == saved.modified;
   return same ? kErrorSuccess : kErrorSharingViolation;
 }
 
@@ -238,8 +242,18 @@ ErrorCode native::CloseFile(File::Native file) {
 
 void native::CloseListing(void* state) { FindClose(static_cast<HANDLE>(state)); }
 
+// The saved word goes back to the archive as it was opened only: never to a
+// file that has taken its name since, nor to one that a link leads to.
 void native::RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved) {
-  SetFileAttributesA(path.c_str(), saved.word);
+  const File file = FileOf(
+      CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  SavedAttributes now;
+  if (file.IsOpen() && CheckOrdinaryFile(Handle(file), now) == kErrorSuccess &&
+      SameFile(now, saved)) {
+    GiveAttributeWord(file, saved.word);
+  }
 }
 
 char PathSeparator() { return '\\'; }

@@ -197,6 +197,9 @@ const LastMoment kLastMoments[] = {
      [](const Scene& s) { EXPECT_EQ(ReadFileBytes(s.elsewhere + "\\a.zip"), "eski"); }},
 };
 
+void PrintTo(const LastMoment& moment, std::ostream* out) { *out << moment.name; }
+void PrintTo(CopyPlace place, std::ostream* out) { *out << PlaceName(place); }
+
 class LastMomentTest : public CommitTest,
                        public ::testing::WithParamInterface<std::tuple<LastMoment, CopyPlace>> {};
 
@@ -254,30 +257,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A folder swapped for a link while the archive was copied leads the
 // replace nowhere, whether the link leads back to the archive's own folder
-// or to another archive of that name.
+// or to another archive of that name, and the other archive keeps its
+// attributes when the opened archive gets its own back.
 TEST_F(CommitTest, AFolderSwappedForALinkBeforeTheCommitIsNotFollowed) {
   const std::string moved = scratch / "Arsiv.eski";
   const std::string other = scratch / "Baska";
   MakeFolders(other);
-  Put(other + "\\a.zip", "baska");
+  Put(other + "\\a.zip", "baska", kArchive);
   for (const std::string& target : {moved, other}) {
     SCOPED_TRACE(target);
-    Put(archive, "eski");
+    Put(archive, "eski", kHidden | kArchive);
     {
+      std::optional<FolderLink> link;  // goes last: the opened archive goes through it
       OpenedArchive opened;
       OpenForCommit(archive, opened);
       TempCopy copy;
       MakeCopy(CopyPlace::TempFolder, opened, "yeni", copy);
       ASSERT_TRUE(MoveFileExA(folder.c_str(), moved.c_str(), 0));
-      const FolderLink link(folder, target);
-      if (!link.Made()) GTEST_SKIP() << "no folder link can be made here";
+      link.emplace(folder, target);
+      if (!link->Made()) GTEST_SKIP() << "no folder link can be made here";
 
       EXPECT_EQ(platform::CommitCopy(copy, opened), platform::kErrorCantResolveFilename);
     }
     EXPECT_EQ(ReadFileBytes(moved + "\\a.zip"), "eski");
     EXPECT_EQ(ReadFileBytes(other + "\\a.zip"), "baska");
+    EXPECT_EQ(AttributesOf(other + "\\a.zip"), kArchive);
     ExpectNothingLeft(moved);
     ASSERT_TRUE(MoveFileExA(moved.c_str(), folder.c_str(), 0));
+    SetAttributes(archive, FILE_ATTRIBUTE_NORMAL);
   }
 }
 
