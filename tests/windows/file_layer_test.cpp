@@ -1,5 +1,5 @@
-// The Win32 file layer: what Windows refuses, attributes, listings, the
-// temporary folder and the replace of an archive by its copy.
+// The Win32 file layer: what Windows refuses, attributes, listings and the
+// temporary folder (the commit of a copy: commit_test.cpp).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -30,8 +30,6 @@ class FileLayerTest : public ::testing::Test {
     if (attributes != 0) SetAttributes(path, attributes);
     return path;
   }
-
-  std::vector<std::string> LeftoverTempFiles() { return TempFilesIn(scratch.path()); }
 
   ScratchFolder scratch;
 };
@@ -229,99 +227,6 @@ TEST_F(FileLayerTest, AHeldFolderCannotBeRenamedAndItsSubfoldersOpenThroughIt) {
   EXPECT_EQ(Entries(sub).count("."), 1u);
   platform::Folder file;
   EXPECT_EQ(platform::OpenSubfolder(folder, "yok", file), platform::kErrorFileNotFound);
-}
-
-// A temporary copy under `path` that holds `bytes`.
-void FillTempCopy(const std::string& path, const std::string& bytes, TempCopy& temp) {
-  ASSERT_EQ(platform::CreateTempCopy(path, temp), platform::kErrorSuccess);
-  std::uint32_t written = 0;
-  platform::WriteBlock(temp.file(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                       static_cast<std::uint32_t>(bytes.size()), written);
-}
-
-// Opens the archive as the writer does, and closes its file as the writer
-// does before the commit.
-void OpenForCommit(const std::string& path, OpenedArchive& archive) {
-  ASSERT_EQ(platform::OpenArchive(path, archive), platform::kErrorSuccess);
-  ASSERT_EQ(archive.file().Close(), platform::kErrorSuccess);
-}
-
-TEST_F(FileLayerTest, TheCopyTakesTheArchivesPlaceWithTheSavedAttributes) {
-  const DWORD before = kReadOnly | kHidden | kArchive;
-  const std::string archive = File("arsiv.zip", "eski", before);
-  const std::string tempPath = scratch / "0001-VEXA.temp";
-  {
-    OpenedArchive opened;
-    OpenForCommit(archive, opened);
-    TempCopy temp;
-    FillTempCopy(tempPath, "yeni", temp);
-
-    EXPECT_EQ(platform::CommitCopy(temp, opened), platform::kErrorSuccess);
-    EXPECT_TRUE(temp.committed());
-    EXPECT_FALSE(temp.file().IsOpen());
-  }
-  EXPECT_EQ(ReadFileBytes(archive), "yeni");
-  EXPECT_EQ(AttributesOf(archive), before);
-  EXPECT_FALSE(PathExists(tempPath));
-}
-
-TEST_F(FileLayerTest, ACopyOnAnotherVolumeIsLeftForTheCopyBesideTheArchive) {
-  const OtherVolumeFolder other;
-  const std::string& otherVolume = other.path();
-  if (otherVolume.empty()) GTEST_SKIP() << "ZELVORA_TEST_OTHER_VOLUME names no folder";
-  const std::string archive = File("arsiv.zip", "eski");
-  const std::string tempPath = otherVolume + "0002-VEXA.temp";
-  {
-    OpenedArchive opened;
-    OpenForCommit(archive, opened);
-    TempCopy temp;
-    FillTempCopy(tempPath, "yeni", temp);
-
-    EXPECT_EQ(platform::CommitCopy(temp, opened), platform::kErrorNotSameDevice);
-    EXPECT_FALSE(temp.committed());
-    unsigned char bytes[8];
-    std::uint32_t got = 0;
-    EXPECT_EQ(platform::ReadBlock(temp.file(), bytes, sizeof bytes, got), platform::kErrorSuccess);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), got), "yeni");
-    EXPECT_EQ(ReadFileBytes(archive), "eski");
-  }
-  EXPECT_FALSE(PathExists(tempPath));
-}
-
-TEST_F(FileLayerTest, ACopyBesideTheArchiveTakesItsPlaceWithTheSavedAttributes) {
-  const std::string archive = File("arsiv.zip", "eski", kHidden | kArchive);
-  {
-    OpenedArchive opened;
-    OpenForCommit(archive, opened);
-    TempCopy beside;
-    ASSERT_EQ(platform::CreateCopyBeside(opened, beside), platform::kErrorSuccess);
-    EXPECT_EQ(LeftoverTempFiles().size(), 1u);
-    std::uint32_t written = 0;
-    platform::WriteBlock(beside.file(), reinterpret_cast<const unsigned char*>("yeni"), 4, written);
-
-    EXPECT_EQ(platform::CommitCopy(beside, opened), platform::kErrorSuccess);
-  }
-  EXPECT_EQ(ReadFileBytes(archive), "yeni");
-  EXPECT_EQ(AttributesOf(archive), kHidden | kArchive);
-  EXPECT_TRUE(LeftoverTempFiles().empty());
-}
-
-TEST_F(FileLayerTest, AReplaceThatFailsLeavesTheArchiveAsItWas) {
-  const std::string archive = File("arsiv.zip", "eski");
-  const std::string tempPath = scratch / "0003-VEXA.temp";
-  {
-    OpenedArchive opened;
-    OpenForCommit(archive, opened);
-    TempCopy temp;
-    FillTempCopy(tempPath, "yeni", temp);
-    HeldFile reader(archive, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    ASSERT_TRUE(reader.IsOpen());
-
-    EXPECT_NE(platform::CommitCopy(temp, opened), platform::kErrorSuccess);
-    EXPECT_FALSE(temp.committed());
-    EXPECT_EQ(ReadFileBytes(archive), "eski");
-  }
-  EXPECT_FALSE(PathExists(tempPath));
 }
 
 TEST(FileLayerPaths, BackslashAndColonEndThePrefix) {
