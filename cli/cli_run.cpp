@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "batch_run.h"
+#include "chosen_folder.h"
 #include "cli_options.h"
 #include "comment_file.h"
 #include "comment_text.h"
@@ -100,7 +101,6 @@ bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& nativ
 // A chosen folder that is a link is followed once, as the walk follows a
 // folder given with its closing separator; links below it never are.
 bool CheckFolder(std::string& folder, ConsoleIo& io, int& status) {
-  const std::string throughLink = folder + platform::PathSeparator();
   platform::ErrorCode error = platform::kErrorSuccess;
   switch (platform::ClassifyPath(folder, &error)) {
     case platform::PathKind::Folder:
@@ -114,8 +114,8 @@ bool CheckFolder(std::string& folder, ConsoleIo& io, int& status) {
       }
       break;
     case platform::PathKind::Link:
-      if (platform::ClassifyPath(throughLink) == platform::PathKind::Folder) {
-        folder = throughLink;
+      if (FolderToWalk(folder) != folder) {
+        folder = FolderToWalk(folder);
         return true;
       }
       status = BadUsage(io, "bir klasör değil: " + folder);

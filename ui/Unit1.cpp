@@ -19,6 +19,7 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "batch_run.h"
+#include "chosen_folder.h"
 #include "file_system.h"
 #include "folder_browser.h"
 #include "form1_layout.h"
@@ -29,19 +30,6 @@
 
 bool FirstMemoClick = true;
 TForm1* Form1 = nullptr;
-
-namespace {
-
-// A chosen folder that is a link is followed once: the walk lists what it
-// leads to, given with its closing separator, and follows no link below it.
-std::string FolderToWalk(const std::string& chosen) {
-  const std::string throughLink = chosen + platform::PathSeparator();
-  const bool linkToFolder = platform::ClassifyPath(chosen) == platform::PathKind::Link &&
-                            platform::ClassifyPath(throughLink) == platform::PathKind::Folder;
-  return linkToFolder ? throughLink : chosen;
-}
-
-}  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
@@ -113,23 +101,14 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::Button4Click() {
-  ClickResult result;
-  ++clickDepth_;
-  try {
-    result = ::Button4Click(runWindow_);
-  } catch (const std::exception& error) {
-    result.outcome = ClickOutcome::RunFailed;
-    result.message = error.what();
-  }
-  --clickDepth_;
-
-  if (result.outcome == ClickOutcome::CommentRefused) {
-    ShowMessage(QMessageBox::NoIcon, FromNative(result.message));
-  } else if (result.outcome == ClickOutcome::RunFailed) {
-    ShowError(result.message.c_str());
+  const forms::StartButtonReaction reaction = startButton_.Click(runWindow_);
+  if (reaction.message == forms::ClickMessage::Plain) {
+    ShowMessage(QMessageBox::NoIcon, FromNative(reaction.text));
+  } else if (reaction.message == forms::ClickMessage::Error) {
+    ShowError(reaction.text.c_str());
   }
   // A close asked for during the run takes effect once the run is over.
-  if (clickDepth_ == 0 && closeRequested_) close();
+  if (reaction.close) close();
 }
 
 void TForm1::Button3Click() {
@@ -159,8 +138,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (clickDepth_ > 0) {
-    closeRequested_ = true;
+  if (!startButton_.MayClose()) {
     event->ignore();
     return;
   }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "form1_run_window.h"
+#include "start_button.h"
 
 class QFrame;
 class QGroupBox;
@@ -72,8 +73,7 @@ class TForm1 : public QWidget {
   void DisableWindow();
 
   Form1RunWindow runWindow_{*this};
-  int clickDepth_ = 0;           // Button4Click calls in progress, nested ones included
-  bool closeRequested_ = false;  // the window was asked to close during a run
+  forms::StartButton startButton_;
   QPointer<QWidget> focusBeforeDisabling_;
 };
 

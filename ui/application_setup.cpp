@@ -27,6 +27,8 @@ void LoadQtTurkish(QApplication& application) {
 
 void PrepareApplication(QApplication& application) {
   QApplication::setApplicationDisplayName(QStringLiteral("Zelvora"));
+  // Wayland desktops match the window to its menu entry and icon by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("example.zelvora.Zelvora"));
   QApplication::setWindowIcon(ApplicationIcon());
   RegisterClassicFonts();
   LoadQtTurkish(application);
