@@ -231,6 +231,7 @@ class Bench:
         self.text_bytes = TEXT.encode("cp1254")
         self.stamped = None  # the comment bytes zelvora-cli writes, learnt from its first run
         self.rows = []
+        self.images = []  # the file systems made in image files and mounted
 
     def env(self, temp=None):
         env = dict(os.environ)
@@ -599,6 +600,7 @@ class Bench:
             log("bench: %s in a loop-mounted image file" % name)
             try:
                 with loop_mounted(self.scratch, kind, self.args.image_mib * MIB) as root:
+                    self.images.append(name)
                     self.run_cases(Place(root, name), cases)
                 return
             except ImageError as error:
@@ -672,6 +674,7 @@ def main():
     signal.signal(signal.SIGHUP, stop_on_signal)
     scratch = tempfile.mkdtemp(prefix="zelvora-bench.", dir=args.scratch_parent)
     started = time.perf_counter()
+    load_at_start = os.getloadavg()[0]
     try:
         bench = Bench(args, scratch)
         log("bench: %s" % machine(scratch))
@@ -680,13 +683,16 @@ def main():
                 bench.run_cases(Place(scratch), cases)
             else:
                 bench.on_image(fs, [case for case in cases if case not in SCRATCH_ONLY])
-        images = [IMAGE_NAMES[fs] for fs in file_systems if fs != "scratch"]
+        mounted = " and ".join(bench.images)
         print("zelvora-cli benchmark%s: %s%s; medians of %d runs (walk %d, TMPDIR on tmpfs %d) "
-              "after a warm-up; %.0f s in all"
+              "after a warm-up; %.0f s in all; load average %.1f at the start, %.1f at the end"
               % (" (quick sizes)" if args.quick else "", machine(scratch),
-                 ", %s in loop-mounted image files there" % " and ".join(images) if images else "",
-                 args.runs, args.walk_runs, args.other_runs, time.perf_counter() - started))
+                 ", %s in loop-mounted image files there" % mounted if mounted else "",
+                 args.runs, args.walk_runs, args.other_runs, time.perf_counter() - started,
+                 load_at_start, os.getloadavg()[0]))
         bench.print_table()
+    except KeyboardInterrupt:
+        sys.exit("bench: stopped by Ctrl+C")
     finally:
         with signals_held():
             shutil.rmtree(scratch, ignore_errors=True)
