@@ -578,9 +578,10 @@ class Bench:
 
     def print_table(self):
         header = ("case", "project", "peer", "ratio", "goal", "met")
-        widths = [max(len(row[i]) for row in self.rows + [header]) for i in range(6)]
+        rows = [tuple(cell.replace("|", "\\|") for cell in row) for row in self.rows]
+        widths = [max(len(row[i]) for row in rows + [header]) for i in range(6)]
         lines = ["| " + " | ".join(cell.ljust(w) for cell, w in zip(row, widths)) + " |"
-                 for row in [header] + self.rows]
+                 for row in [header] + rows]
         lines.insert(1, "|" + "|".join("-" * (w + 2) for w in widths) + "|")
         print("\n".join(lines))
 
