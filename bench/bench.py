@@ -154,7 +154,7 @@ def signals_held():
 
 
 def quietly(command):
-    """Runs a command in a session of its own, so that Ctrl+C never reaches it."""
+    """Runs a command detached from the terminal, so that Ctrl+C never reaches it."""
     return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                           start_new_session=True)
 
