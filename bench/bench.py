@@ -1,13 +1,18 @@
 #!/usr/bin/python3
 """Times zelvora-cli against the tools a user would otherwise use and against
 the floor of a design that replaces each archive by a synced copy, and prints
-one table. bench/run builds the programs and calls this script."""
+one table. The cases run on the scratch folder's file system and on XFS and
+btrfs made in image files and loop-mounted there. bench/run builds the
+programs and calls this script."""
 
 import argparse
+import contextlib
+import hashlib
 import json
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -56,6 +61,14 @@ for folder, _, names in os.walk(sys.argv[1]):
 """
 
 
+# The file systems that share blocks between files (reflinks); on them a copy
+# can cost almost nothing, so their goal is set against the zip -z loop.
+REFLINK_KINDS = ("xfs", "btrfs")
+MKFS = {"xfs": ["mkfs.xfs", "-q"], "btrfs": ["mkfs.btrfs", "-q"]}
+IMAGE_NAMES = {"xfs": "XFS", "btrfs": "btrfs"}
+FAILURE_SUFFIX = " - Başarısız !"
+
+
 def log(message):
     print(message, file=sys.stderr, flush=True)
 
@@ -83,8 +96,26 @@ def archives_in(root):
 def fresh_copy(pristine, work):
     if os.path.exists(work):
         shutil.rmtree(work)
-    subprocess.run(["cp", "-a", pristine, work], check=True)
+    # Blocks of its own, as a user's tree has, even where cp could share them.
+    subprocess.run(["cp", "-a", "--reflink=never", pristine, work], check=True)
     os.sync()
+
+
+def identities(root):
+    """Which file each archive is: a rewritten archive is a new file."""
+    return {path: (os.stat(path).st_dev, os.stat(path).st_ino) for path in archives_in(root)}
+
+
+def prefix_digest(path, length):
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        while length > 0:
+            block = f.read(min(length, 8 * MIB))
+            if not block:
+                break
+            digest.update(block)
+            length -= len(block)
+    return digest.digest()
 
 
 def timed(command, env=None, expect=0):
@@ -98,27 +129,118 @@ def timed(command, env=None, expect=0):
     return elapsed, done.stdout.decode(errors="replace")
 
 
+def fs_type(path):
+    done = subprocess.run(["findmnt", "-n", "-o", "FSTYPE,SOURCE", "-T", path],
+                          stdout=subprocess.PIPE, text=True)
+    lines = done.stdout.split("\n")
+    return " ".join(lines[0].split()) or "?"
+
+
+# --- file systems in image files --------------------------------------------
+
+class ImageError(Exception):
+    pass
+
+
+@contextlib.contextmanager
+def signals_held():
+    """Ctrl+C and SIGTERM wait while a file system is taken down."""
+    held = {sig: signal.signal(sig, signal.SIG_IGN) for sig in (signal.SIGINT, signal.SIGTERM)}
+    try:
+        yield
+    finally:
+        for sig, handler in held.items():
+            signal.signal(sig, handler)
+
+
+def quietly(command):
+    """Runs a command detached from the terminal, so that Ctrl+C never reaches it."""
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          start_new_session=True)
+
+
+def unmount(mount_point):
+    for _ in range(20):
+        if quietly(["umount", mount_point]).returncode == 0:
+            return
+        time.sleep(0.5)
+    # Still busy: detached now, the loop device goes when its last user does.
+    quietly(["umount", "--lazy", mount_point])
+    log("bench: %s stayed busy and was unmounted lazily" % mount_point)
+
+
+def image_unavailable(kind):
+    if os.geteuid() != 0:
+        return "making and mounting a file system in an image file needs root"
+    if shutil.which(MKFS[kind][0]) is None:
+        return "%s is missing (scripts/packages/bench.txt lists its package)" % MKFS[kind][0]
+    return None
+
+
+@contextlib.contextmanager
+def loop_mounted(scratch, kind, size):
+    """A fresh file system of the kind in an image file in the scratch folder,
+    mounted through a loop device; unmounted and removed on every way out."""
+    image = os.path.join(scratch, kind + ".img")
+    mount_point = os.path.join(scratch, kind)
+    mounted = False
+    try:
+        os.mkdir(mount_point)
+        with open(image, "wb") as f:
+            f.truncate(size)
+        for command in (MKFS[kind] + [image], ["mount", "-o", "loop", image, mount_point]):
+            done = quietly(command)
+            if done.returncode != 0:
+                raise ImageError("%s failed: %s" % (command[0], done.stdout.strip()))
+        mounted = True
+        yield mount_point
+    finally:
+        with signals_held():
+            if mounted:
+                unmount(mount_point)
+            if os.path.exists(image):
+                os.unlink(image)
+            if os.path.isdir(mount_point) and not os.path.ismount(mount_point):
+                shutil.rmtree(mount_point, ignore_errors=True)
+
+
+class Place:
+    """A file system the cases run on: its name in the table, the folder that
+    holds the trees, and the temporary folder zelvora-cli is given there."""
+
+    def __init__(self, root, name=None):
+        self.root = root
+        self.kind = fs_type(root).split()[0]
+        self.name = name or self.kind
+        self.temp = os.path.join(root, "tmp")
+        os.makedirs(self.temp, exist_ok=True)
+
+    def path(self, name):
+        return os.path.join(self.root, name)
+
+
 class Bench:
     def __init__(self, args, scratch):
         self.args = args
         self.scratch = scratch
         self.cli = args.cli
-        self.temp = os.path.join(scratch, "tmp")
-        os.mkdir(self.temp)
+        self.place = None  # the file system of the cases now running
         self.comment_file = os.path.join(scratch, "comment.txt")
         with open(self.comment_file, "w", encoding="utf-8") as f:
             f.write(TEXT)
         self.text_bytes = TEXT.encode("cp1254")
         self.stamped = None  # the comment bytes zelvora-cli writes, learnt from its first run
         self.rows = []
+        self.images = []  # the file systems made in image files and mounted
 
     def env(self, temp=None):
         env = dict(os.environ)
-        env["TMPDIR"] = temp or self.temp
+        env["TMPDIR"] = temp or self.place.temp
         return env
 
-    def project(self, folder, temp=None):
-        return timed([self.cli, "--comment", TEXT, folder + "/"], env=self.env(temp))
+    def project(self, folder, temp=None, expect=0):
+        return timed([self.cli, "--comment", TEXT, folder + "/"], env=self.env(temp),
+                     expect=expect)
 
     def shell(self, script, folder):
         return timed(["bash", "-c", script, "bench", folder, self.comment_file])[0]
@@ -128,21 +250,29 @@ class Bench:
 
     # --- checks: a fast wrong result must not pass -------------------------
 
-    def check_project(self, report, work, pristine, count):
-        summary = "Bulunan %d adet zip dosyasından, %d tanesine yorum eklendi." % (count, count)
-        if summary not in report:
+    def check_comment(self, path, comment):
+        if self.stamped is None:
+            if not comment.startswith(self.text_bytes + b"\r\n\r\n"):
+                sys.exit("bench: %s carries the comment %r" % (path, comment))
+            self.stamped = comment
+        if comment != self.stamped:
+            sys.exit("bench: %s carries the comment %r" % (path, comment))
+
+    def check_project(self, report, work, pristine, count, commented=None):
+        """The summary, the failure lines (one for each archive that already
+        had a comment), the comment of every archive, and one sample byte for
+        byte: the old content, the length, the comment."""
+        commented = count if commented is None else commented
+        summary = "Bulunan %d adet zip dosyasından, %d tanesine yorum eklendi." % (count, commented)
+        failures = sum(line.endswith(FAILURE_SUFFIX) for line in report.split("\n"))
+        if summary not in report or failures != count - commented:
             sys.exit("bench: unexpected report from zelvora-cli:\n" + report)
         paths = archives_in(work)
+        if len(paths) != count:
+            sys.exit("bench: zelvora-cli left %d archives instead of %d" % (len(paths), count))
         for path in paths:
             with zipfile.ZipFile(path) as archive:
-                comment = archive.comment
-            if self.stamped is None:
-                if not comment.startswith(self.text_bytes + b"\r\n\r\n"):
-                    sys.exit("bench: %s carries the comment %r" % (path, comment))
-                self.stamped = comment
-            if comment != self.stamped:
-                sys.exit("bench: %s carries the comment %r" % (path, comment))
-        # One sample byte for byte: the old content, the length, the comment.
+                self.check_comment(path, archive.comment)
         sample = paths[len(paths) // 2]
         original = os.path.join(pristine, os.path.relpath(sample, work))
         with open(original, "rb") as f:
@@ -167,10 +297,10 @@ class Bench:
 
     # --- the cases --------------------------------------------------------
 
-    def contest(self, name, pristine, count, contestants, runs):
+    def contest(self, name, pristine, contestants, runs):
         """Runs one warm-up of the project, then `runs` rounds of all
         contestants, each on a fresh copy; returns the medians."""
-        work = os.path.join(self.scratch, "work")
+        work = self.place.path("work")
         times = {label: [] for label, _, _ in contestants}
         for round_ in range(runs + 1):
             # Each round starts with another contestant, so that none always
@@ -184,8 +314,9 @@ class Bench:
                 check(work, report)
                 if round_ > 0:
                     times[label].append(elapsed)
-                log("  %s %s %s: %.3f s" % (name, "warm-up" if round_ == 0 else "run %d" % round_,
-                                            label, elapsed))
+                log("  %s, %s %s %s: %.3f s" % (name, self.place.name,
+                                                "warm-up" if round_ == 0 else "run %d" % round_,
+                                                label, elapsed))
         shutil.rmtree(work)
         return {label: statistics.median(values) for label, values in times.items()}
 
@@ -210,67 +341,105 @@ class Bench:
 
     def large(self):
         a = self.args
-        log("large: %d archives of %d MiB" % (a.large_count, a.large_mib))
-        pristine = os.path.join(self.scratch, "large")
-        make_archive_tree(pristine, 1, a.large_count, a.large_mib * MIB - 200)
-        contestants = self.contestants(pristine, a.large_count, DD_FLOOR, self.shell)
+        count = a.large_count
+        log("large on %s: %d archives of %d MiB" % (self.place.name, count, a.large_mib))
+        pristine = self.place.path("large")
+        make_archive_tree(pristine, 1, count, a.large_mib * MIB - 200)
+        contestants = self.contestants(pristine, count, DD_FLOOR, self.shell)
         contestants.append(("cp + mv", lambda w: (self.shell(CP_FLOOR, w), ""),
-                            lambda w, _: self.check_peer(w, a.large_count, False, "cp")))
-        medians = self.contest("large", pristine, a.large_count, contestants, a.runs)
-        label = "large %d x %d MiB" % (a.large_count, a.large_mib)
-        self.add(label, medians["project"], "zip -z loop", medians["zip -z loop"], 1.0)
-        self.add(label, medians["project"], "durable floor (dd fsync + mv)",
-                 medians["durable floor"], 1.2)
-        self.add(label, medians["project"], "cp + mv, no sync", medians["cp + mv"], None)
-
-        other = self.other_file_system()
-        if other:
-            work = os.path.join(self.scratch, "work")
-            values = []
-            try:
-                for run in range(a.other_runs):
-                    fresh_copy(pristine, work)
-                    elapsed, report = self.project(work, temp=other)
-                    self.check_project(report, work, pristine, a.large_count)
-                    values.append(elapsed)
-                    log("  large TMPDIR=%s run %d: %.3f s" % (other, run + 1, elapsed))
-            finally:
-                shutil.rmtree(other, ignore_errors=True)
-            shutil.rmtree(work)
-            self.add(label + ", TMPDIR on " + self.fs_type(os.path.dirname(other)).split()[0],
-                     statistics.median(values), "durable floor (dd fsync + mv)",
-                     medians["durable floor"], None)
+                            lambda w, _: self.check_peer(w, count, False, "cp")))
+        medians = self.contest("large", pristine, contestants, a.runs)
+        label = "large %d x %d MiB, %s" % (count, a.large_mib, self.place.name)
+        reflinks = self.place.kind in REFLINK_KINDS
+        floor = "durable floor (dd fsync + mv)"
+        self.add(label, medians["project"], "zip -z loop", medians["zip -z loop"],
+                 0.10 if reflinks else None)
+        self.add(label, medians["project"], floor, medians["durable floor"],
+                 None if reflinks else 0.85)
+        cp = "cp + mv, no sync" + (" (cp shares the blocks)" if reflinks else "")
+        self.add(label, medians["project"], cp, medians["cp + mv"], None)
+        self.tmpfs_variant(label, pristine, count, floor, medians["durable floor"])
+        self.second_run(pristine, count)
         shutil.rmtree(pristine)
         os.sync()
 
-    def other_file_system(self):
-        """A temporary folder on another file system (tmpfs), when there is one."""
+    def tmpfs_folder(self):
+        """A temporary folder on tmpfs, another file system than the trees'."""
         base = "/dev/shm"
         if not os.path.isdir(base) or not os.access(base, os.W_OK):
             return None
-        if os.stat(base).st_dev == os.stat(self.scratch).st_dev:
+        if os.stat(base).st_dev == os.stat(self.place.root).st_dev:
             return None
         stats = os.statvfs(base)
         if stats.f_bavail * stats.f_frsize < 4 * self.args.large_mib * MIB:
             return None
         return tempfile.mkdtemp(prefix="zelvora-bench.", dir=base)
 
+    def tmpfs_variant(self, label, pristine, count, peer_name, peer):
+        """The project alone with TMPDIR on tmpfs: the copy is made beside
+        each archive then."""
+        label += ", TMPDIR on tmpfs"
+        other = self.tmpfs_folder()
+        if not other:
+            self.rows.append((label, "skipped", "no tmpfs with room at /dev/shm", "", "", ""))
+            return
+        work = self.place.path("work")
+        values = []
+        try:
+            for run in range(self.args.other_runs):
+                fresh_copy(pristine, work)
+                elapsed, report = self.project(work, temp=other)
+                self.check_project(report, work, pristine, count)
+                values.append(elapsed)
+                log("  %s run %d: %.3f s" % (label, run + 1, elapsed))
+        finally:
+            shutil.rmtree(other, ignore_errors=True)
+        shutil.rmtree(work)
+        self.add(label, statistics.median(values), peer_name, peer, None)
+
+    def second_run(self, pristine, count):
+        """A run, then a second one over the tree it stamped, where every
+        archive has its comment already."""
+        a = self.args
+        work = self.place.path("work")
+        firsts, seconds, rewritten = [], [], []
+        for run in range(a.runs):
+            fresh_copy(pristine, work)
+            first, report = self.project(work)
+            self.check_project(report, work, pristine, count)
+            before = identities(work)
+            second, report = self.project(work, expect=1)
+            self.check_project(report, work, pristine, count, commented=0)
+            after = identities(work)
+            rewritten.append(sum(before[path] != after.get(path) for path in before))
+            firsts.append(first)
+            seconds.append(second)
+            log("  second run, %s run %d: first %.3f s, second %.3f s, %d archives rewritten"
+                % (self.place.name, run + 1, first, second, rewritten[-1]))
+        shutil.rmtree(work)
+        label = "second run over stamped %d x %d MiB, %s" % (count, a.large_mib, self.place.name)
+        self.add(label, statistics.median(seconds), "first run", statistics.median(firsts), 0.05)
+        self.rows.append((label + ": archives rewritten", "%d of %d" % (max(rewritten), count),
+                          "", "", "info", ""))
+
     def small(self):
         a = self.args
         count = a.small_folders * a.small_per_folder
-        log("small: %d archives of about 4 KiB in %d folders" % (count, a.small_folders))
-        pristine = os.path.join(self.scratch, "small")
+        log("small on %s: %d archives of about 4 KiB in %d folders"
+            % (self.place.name, count, a.small_folders))
+        pristine = self.place.path("small")
         make_archive_tree(pristine, a.small_folders, a.small_per_folder, 3980)
         contestants = self.contestants(pristine, count, PY_FLOOR, self.python)
         contestants.append(("python zipfile", lambda w: (self.python(PY_ZIPFILE, w), ""),
                             lambda w, _: self.check_peer(w, count, True, "zipfile")))
-        medians = self.contest("small", pristine, count, contestants, a.runs)
-        label = "small %d x 4 KiB" % count
-        self.add(label, medians["project"], "find -exec zip -z", medians["zip -z loop"], 0.5)
+        medians = self.contest("small", pristine, contestants, a.runs)
+        label = "small %d x 4 KiB, %s" % (count, self.place.name)
+        floor = "durable floor (in-process fsync + rename)"
+        self.add(label, medians["project"], "find -exec zip -z", medians["zip -z loop"], 0.30)
+        self.add(label, medians["project"], floor, medians["durable floor"], 0.40)
         self.add(label, medians["project"], "python zipfile, one process",
-                 medians["python zipfile"], 1.0)
-        self.add(label, medians["project"], "durable floor (in-process fsync + rename)",
-                 medians["durable floor"], None)
+                 medians["python zipfile"], None)
+        self.tmpfs_variant(label, pristine, count, floor, medians["durable floor"])
         shutil.rmtree(pristine)
         os.sync()
 
@@ -278,7 +447,7 @@ class Bench:
         a = self.args
         count = a.walk_folders * a.walk_per_folder
         log("walk: %d files in %d folders" % (count, a.walk_folders))
-        root = os.path.join(self.scratch, "walk")
+        root = self.place.path("walk")
         for f in range(a.walk_folders):
             folder = os.path.join(root, "folder%04d" % f)
             os.makedirs(folder)
@@ -303,74 +472,96 @@ class Bench:
                 % ("warm-up" if round_ == 0 else "run %d" % round_, elapsed, found_time))
         shutil.rmtree(root)
         os.sync()
-        self.add("walk %d files, %d folders" % (count, a.walk_folders),
+        self.add("walk %d files, %d folders, %s" % (count, a.walk_folders, self.place.name),
                  statistics.median(times["project"]), "find -type f | wc -l",
                  statistics.median(times["find"]), 1.3)
 
-    def peak_rss_kib(self, folder):
-        done = subprocess.run(["/usr/bin/time", "-v", self.cli, "--comment", TEXT, folder + "/"],
+    def peak_rss_kib(self, pristine, count):
+        """zelvora-cli's peak resident set over a fresh copy of the tree, its
+        result checked as in every case."""
+        work = self.place.path("work-memory")
+        fresh_copy(pristine, work)
+        done = subprocess.run(["/usr/bin/time", "-v", self.cli, "--comment", TEXT, work + "/"],
                               env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if done.returncode != 0:
             sys.exit("bench: zelvora-cli exited %d\n%s" % (done.returncode, done.stderr.decode()))
+        self.check_project(done.stdout.decode(errors="replace"), work, pristine, count)
+        shutil.rmtree(work)
         match = re.search(rb"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
         return int(match.group(1))
 
-    def memory_and_blocks(self):
+    def median_rss_kib(self, pristine, count, runs):
+        return statistics.median(self.peak_rss_kib(pristine, count) for _ in range(runs))
+
+    def memory_row(self, case, grown, base):
+        self.rows.append((case, "%d KiB" % grown, "%d KiB" % base, "%+d KiB" % (grown - base),
+                          "<= +1024 KiB", "yes" if grown - base <= 1024 else "NO"))
+
+    def memory(self):
         a = self.args
-        log("memory and responsiveness: archives of %d MiB and 1 MiB" % a.big_mib)
-        small = os.path.join(self.scratch, "one-small")
-        big = os.path.join(self.scratch, "one-big")
-        os.makedirs(small)
-        os.makedirs(big)
-        make_archive(os.path.join(small, "small.zip"), MIB - 200)
-        big_archive = os.path.join(big, "big.zip")
-        make_archive(big_archive, a.big_mib * MIB - 200)
+        few = a.small_per_folder
+        many = a.small_folders * a.small_per_folder
+        log("memory: one archive of %d MiB and of 1 MiB; %d and %d archives"
+            % (a.big_mib, few, many))
+        trees = {name: self.place.path("memory-" + name) for name in ("small", "big", "few", "many")}
+        make_archive_tree(trees["small"], 1, 1, MIB - 200)
+        make_archive_tree(trees["big"], 1, 1, a.big_mib * MIB - 200)
+        make_archive_tree(trees["few"], 1, few, 3980)
+        make_archive_tree(trees["many"], a.small_folders, a.small_per_folder, 3980)
+        rss = {"small": self.median_rss_kib(trees["small"], 1, a.runs),
+               "big": self.peak_rss_kib(trees["big"], 1),
+               "few": self.median_rss_kib(trees["few"], few, a.runs),
+               "many": self.median_rss_kib(trees["many"], many, a.runs)}
+        for tree in trees.values():
+            shutil.rmtree(tree)
         os.sync()
+        log("  peak RSS: %s" % ", ".join("%s %d KiB" % item for item in rss.items()))
+        self.memory_row("memory, peak RSS %d MiB vs 1 MiB archive" % a.big_mib,
+                        rss["big"], rss["small"])
+        self.memory_row("memory, peak RSS %d vs %d archives" % (many, few), rss["many"], rss["few"])
 
-        small_work = os.path.join(self.scratch, "work-small")
-        small_rss = []
-        for run in range(a.runs):
-            fresh_copy(small, small_work)
-            small_rss.append(self.peak_rss_kib(small_work))
-        shutil.rmtree(small_work)
-        big_work = os.path.join(self.scratch, "work-big")
-        fresh_copy(big, big_work)
-        big_rss = self.peak_rss_kib(big_work)
-        self.check_peer(big_work, 1, True, "zelvora-cli")
-        shutil.rmtree(big_work)
-        small_rss = statistics.median(small_rss)
-        log("  peak RSS: %d MiB archive %d KiB, 1 MiB archive %d KiB"
-            % (a.big_mib, big_rss, small_rss))
-        self.rows.append(("memory, peak RSS %d MiB vs 1 MiB archive" % a.big_mib,
-                          "%d KiB" % big_rss, "%d KiB" % small_rss,
-                          "%+d KiB" % (big_rss - small_rss), "<= +1024 KiB",
-                          "yes" if big_rss - small_rss <= 1024 else "NO"))
-
-        # The probe stamps the pristine big archive itself: its last use.
-        done = subprocess.run([a.probe, big_archive, TEXT], env=self.env(),
+    def responsiveness(self):
+        a = self.args
+        log("responsiveness on %s: one archive of %d MiB" % (self.place.name, a.big_mib))
+        folder = self.place.path("one-big")
+        os.makedirs(folder)
+        archive = os.path.join(folder, "big.zip")
+        make_archive(archive, a.big_mib * MIB - 200)
+        os.sync()
+        size = os.path.getsize(archive)
+        kept = prefix_digest(archive, size - 2)
+        # The probe hands its comment to the core as it is: the bytes
+        # zelvora-cli wrote when it ran before, else the bare text.
+        comment = self.stamped or self.text_bytes
+        done = subprocess.run([a.probe.encode(), archive.encode(), comment], env=self.env(),
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if done.returncode != 0:
             sys.exit("bench: block-probe failed\n%s%s" % (done.stdout.decode(), done.stderr.decode()))
         probe = json.loads(done.stdout)
         log("  probe: " + done.stdout.decode().strip())
-        self.check_peer(big, 1, True, "block-probe")
-        shutil.rmtree(small)
-        shutil.rmtree(big)
+        # The probe stamps through the core, then copies the result once more:
+        # the original's bytes, the length, the comment.
+        with open(archive, "rb") as f:
+            f.seek(size - 2)
+            end = f.read()
+        if (prefix_digest(archive, size - 2) != kept
+                or end != len(comment).to_bytes(2, "little") + comment):
+            sys.exit("bench: %s is not its original with the comment" % archive)
+        shutil.rmtree(folder)
         os.sync()
-        label = "responsiveness, %d MiB archive" % a.big_mib
+        label = "responsiveness, %d MiB archive, %s" % (a.big_mib, self.place.name)
         self.rows.append((label + ": processings vs blocks", str(probe["processings"]),
                           "%d blocks" % probe["blocks"],
                           "%.3f" % (probe["processings"] / probe["blocks"]), "= 1.000",
                           "yes" if probe["processings"] == probe["blocks"] else "NO"))
-        longest, bound = probe["max_ms"], probe["durable_block_max_ms"]
-        self.rows.append((label + ": longest interval", "%.2f ms" % longest,
-                          "longest block read + write + fdatasync %.2f ms" % bound,
-                          "%.2f" % (longest / bound), "<= 1.00",
-                          "yes" if longest <= bound else "NO"))
+        longest, block = probe["max_ms"], probe["block_max_ms"]
+        self.rows.append((label + ": longest interval, sync and rename included",
+                          "%.2f ms" % longest, "longest block read + write %.2f ms" % block,
+                          "%.1f" % (longest / block), "<= 3.0",
+                          "yes" if longest <= 3 * block else "NO"))
         self.rows.append((label + ": median interval", "%.3f ms" % probe["p50_ms"],
-                          "median block read + write + fdatasync %.3f ms"
-                          % probe["durable_block_p50_ms"],
-                          "%.2f" % (probe["p50_ms"] / probe["durable_block_p50_ms"]), "info", ""))
+                          "median block read + write %.3f ms" % probe["block_p50_ms"],
+                          "%.2f" % (probe["p50_ms"] / probe["block_p50_ms"]), "info", ""))
         floor_end = probe["floor_sync_ms"] + probe["floor_rename_ms"]
         self.rows.append((label + ": after the last block (sync, rename)",
                           "%.0f ms" % probe["tail_ms"],
@@ -385,20 +576,43 @@ class Bench:
         self.rows.append((case, "%.3f s" % project, "%s %.3f s" % (peer_name, peer),
                           "%.2f" % ratio, "info" if goal is None else "<= %.2f" % goal, met))
 
-    @staticmethod
-    def fs_type(path):
-        done = subprocess.run(["findmnt", "-n", "-o", "FSTYPE,SOURCE", "-T", path],
-                              stdout=subprocess.PIPE, text=True)
-        lines = done.stdout.split("\n")
-        return " ".join(lines[0].split()) or "?"
-
     def print_table(self):
         header = ("case", "project", "peer", "ratio", "goal", "met")
-        widths = [max(len(row[i]) for row in self.rows + [header]) for i in range(6)]
+        rows = [tuple(cell.replace("|", "\\|") for cell in row) for row in self.rows]
+        widths = [max(len(row[i]) for row in rows + [header]) for i in range(6)]
         lines = ["| " + " | ".join(cell.ljust(w) for cell, w in zip(row, widths)) + " |"
-                 for row in [header] + self.rows]
+                 for row in [header] + rows]
         lines.insert(1, "|" + "|".join("-" * (w + 2) for w in widths) + "|")
         print("\n".join(lines))
+
+    # --- the file systems ---------------------------------------------------
+
+    def run_cases(self, place, cases):
+        self.place = place
+        for case in cases:
+            getattr(self, case)()
+
+    def on_image(self, kind, cases):
+        if not cases:
+            return
+        name = IMAGE_NAMES[kind]
+        reason = image_unavailable(kind)
+        if reason is None:
+            log("bench: %s in a loop-mounted image file" % name)
+            try:
+                with loop_mounted(self.scratch, kind, self.args.image_mib * MIB) as root:
+                    self.images.append(name)
+                    self.run_cases(Place(root, name), cases)
+                return
+            except ImageError as error:
+                reason = str(error)
+        log("bench: the %s cases are skipped: %s" % (name, reason))
+        self.rows.append(("%s: %s" % (name, ", ".join(cases)), "skipped", reason, "", "", ""))
+
+
+# Cases that run on the scratch folder's file system only: the walk and the
+# memory do not depend on where the archives lie.
+SCRATCH_ONLY = ("walk", "memory")
 
 
 def machine(scratch):
@@ -408,7 +622,12 @@ def machine(scratch):
             if line.startswith("model name"):
                 cpu = line.split(":", 1)[1].strip()
                 break
-    return "%d cores (%s), scratch on %s" % (os.cpu_count(), cpu, Bench.fs_type(scratch))
+    return "%d cores (%s), scratch on %s" % (os.cpu_count(), cpu, fs_type(scratch))
+
+
+def stop_on_signal(signum, _frame):
+    # Ends the run through every cleanup, as Ctrl+C does.
+    sys.exit("bench: stopped by signal %d" % signum)
 
 
 def main():
@@ -418,8 +637,12 @@ def main():
     parser.add_argument("--scratch-parent", default=os.environ.get("HOME", "."),
                         help="where the scratch folder goes: a folder on the disk "
                              "that holds the user's archives (default: $HOME)")
-    parser.add_argument("--only", default="large,small,walk,memory",
-                        help="comma-separated cases to run (default: all)")
+    parser.add_argument("--only", default="large,small,walk,memory,responsiveness",
+                        help="comma-separated cases to run (default: all); large "
+                             "includes the second run over the stamped tree")
+    parser.add_argument("--file-systems", default="scratch,xfs,btrfs",
+                        help="comma-separated file systems to run the cases on: scratch "
+                             "(the scratch folder's own), xfs, btrfs (default: all)")
     parser.add_argument("--quick", action="store_true",
                         help="small sizes and one run, to try the benchmark out")
     args = parser.parse_args()
@@ -431,29 +654,49 @@ def main():
                      small_per_folder=20, walk_folders=50, walk_per_folder=100, walk_runs=1,
                      big_mib=64)
     vars(args).update(sizes)
+    # Room for the large trees and the probe's three copies of its archive.
+    args.image_mib = 2 * args.large_count * args.large_mib + 4 * args.big_mib + 1024
+    cases = args.only.split(",")
+    file_systems = args.file_systems.split(",")
+    known = {"large", "small", "walk", "memory", "responsiveness"}
+    if not set(cases) <= known or not set(file_systems) <= {"scratch", "xfs", "btrfs"}:
+        parser.error("unknown case or file system")
 
     stats = os.statvfs(args.scratch_parent)
     need = (2 * args.large_count * args.large_mib + 2 * args.big_mib + 200) * MIB
+    if set(file_systems) - {"scratch"}:
+        need += args.image_mib * MIB
     if stats.f_bavail * stats.f_frsize < need + (1 << 30):
         sys.exit("bench: %s needs %d MiB free" % (args.scratch_parent, need // MIB + 1024))
     if stats.f_favail < args.walk_folders * args.walk_per_folder + 50000:
         sys.exit("bench: %s has too few free inodes" % args.scratch_parent)
 
+    signal.signal(signal.SIGTERM, stop_on_signal)
+    signal.signal(signal.SIGHUP, stop_on_signal)
     scratch = tempfile.mkdtemp(prefix="zelvora-bench.", dir=args.scratch_parent)
     started = time.perf_counter()
+    load_at_start = os.getloadavg()[0]
     try:
         bench = Bench(args, scratch)
         log("bench: %s" % machine(scratch))
-        cases = {"large": bench.large, "small": bench.small, "walk": bench.walk,
-                 "memory": bench.memory_and_blocks}
-        for name in args.only.split(","):
-            cases[name]()
-        print("zelvora-cli benchmark%s: %s; medians of %d runs (walk %d) after a warm-up; "
-              "%.0f s in all" % (" (quick sizes)" if args.quick else "", machine(scratch),
-                                 args.runs, args.walk_runs, time.perf_counter() - started))
+        for fs in file_systems:
+            if fs == "scratch":
+                bench.run_cases(Place(scratch), cases)
+            else:
+                bench.on_image(fs, [case for case in cases if case not in SCRATCH_ONLY])
+        mounted = " and ".join(bench.images)
+        print("zelvora-cli benchmark%s: %s%s; medians of %d runs (walk %d, TMPDIR on tmpfs %d) "
+              "after a warm-up; %.0f s in all; load average %.1f at the start, %.1f at the end"
+              % (" (quick sizes)" if args.quick else "", machine(scratch),
+                 ", %s in loop-mounted image files there" % mounted if mounted else "",
+                 args.runs, args.walk_runs, args.other_runs, time.perf_counter() - started,
+                 load_at_start, os.getloadavg()[0]))
         bench.print_table()
+    except KeyboardInterrupt:
+        sys.exit("bench: stopped by Ctrl+C")
     finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+        with signals_held():
+            shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

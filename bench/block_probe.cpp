@@ -1,10 +1,12 @@
 // block-probe ARCHIVE COMMENT
 //
 // Stamps COMMENT into one archive through the core, with a window that records
-// the moment of every processing of pending messages. Then, for comparison,
-// replaces the archive once more the plain way (copy, fsync, rename) and times
-// one block read and written durably (read, write, fdatasync) 256 times beside
-// it. Prints one line of JSON; the archive keeps the comment.
+// the moment of every processing of pending messages; the intervals run from
+// the call's start to its return, so the sync and the rename after the last
+// block count too. Then, for comparison, replaces the archive once more the
+// plain way (copy with each block's read and write timed, fsync, rename) and
+// times one block read and written durably (read, write, fdatasync) 256 times
+// beside it. Prints one line of JSON; the archive keeps the comment.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,22 +85,33 @@ Samples DurableBlocks(const std::string& archive, int count) {
   return result;
 }
 
-// The floor's own end for the same file: a plain copy beside it, then the
-// fsync and the rename over it, timed apart. Returns false on any failure.
-bool FloorEnd(const std::string& archive, double& syncMs, double& renameMs) {
+struct FloorTimes {
+  Samples block;  // one block read and written, no sync
+  double syncMs = -1;
+  double renameMs = -1;
+};
+
+// The floor for the same file: a plain copy beside it, then the fsync and the
+// rename over it, timed apart. Returns false on any failure.
+bool Floor(const std::string& archive, FloorTimes& times) {
   const int in = ::open(archive.c_str(), O_RDONLY);
   const std::string copy = archive + ".floor";
   const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   bool ok = in >= 0 && out >= 0;
   std::vector<unsigned char> buffer(kCopyBlockSize);
+  std::vector<double> blocks;
   while (ok) {
+    const Clock::time_point start = Clock::now();
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n <= 0) {
       ok = n == 0;
       break;
     }
     ok = ::write(out, buffer.data(), static_cast<std::size_t>(n)) == n;
+    blocks.push_back(Milliseconds(Clock::now() - start));
   }
+  times.block.median = Percentile(blocks, 0.5);
+  times.block.longest = Percentile(blocks, 1.0);
   if (in >= 0) ::close(in);
   const Clock::time_point beforeSync = Clock::now();
   ok = ok && ::fsync(out) == 0;
@@ -107,8 +120,8 @@ bool FloorEnd(const std::string& archive, double& syncMs, double& renameMs) {
   ok = ok && ::rename(copy.c_str(), archive.c_str()) == 0;
   const Clock::time_point end = Clock::now();
   if (!ok) ::unlink(copy.c_str());
-  syncMs = Milliseconds(beforeRename - beforeSync);
-  renameMs = Milliseconds(end - beforeRename);
+  times.syncMs = Milliseconds(beforeRename - beforeSync);
+  times.renameMs = Milliseconds(end - beforeRename);
   return ok;
 }
 
@@ -133,27 +146,32 @@ int main(int argc, char** argv) {
   const std::int32_t result = AddZipComment(archive, argv[2], window);
   const Clock::time_point end = Clock::now();
 
+  std::vector<Clock::time_point> framed{start};
+  framed.insert(framed.end(), window.moments.begin(), window.moments.end());
+  framed.push_back(end);
   std::vector<double> intervals;
-  for (std::size_t i = 1; i < window.moments.size(); ++i) {
-    intervals.push_back(Milliseconds(window.moments[i] - window.moments[i - 1]));
+  for (std::size_t i = 1; i < framed.size(); ++i) {
+    intervals.push_back(Milliseconds(framed[i] - framed[i - 1]));
   }
   const bool any = !window.moments.empty();
   const double lead = any ? Milliseconds(window.moments.front() - start) : 0;
   const double tail = any ? Milliseconds(end - window.moments.back()) : 0;
-  double floorSync = -1, floorRename = -1;
-  if (!FloorEnd(archive, floorSync, floorRename)) std::perror("floor copy");
+  FloorTimes floor;
+  if (!Floor(archive, floor)) std::perror("floor copy");
   const Samples durable = DurableBlocks(archive, 256);
   std::printf(
       "{\"size\": %llu, \"blocks\": %llu, \"processings\": %zu, \"result\": %d, "
       "\"commented\": %d, \"report_lines\": %zu, \"total_ms\": %.3f, \"max_ms\": %.3f, "
       "\"p50_ms\": %.3f, \"p99_ms\": %.3f, \"lead_ms\": %.3f, \"tail_ms\": %.3f, "
       "\"durable_block_p50_ms\": %.3f, \"durable_block_max_ms\": %.3f, "
+      "\"block_p50_ms\": %.3f, \"block_max_ms\": %.3f, "
       "\"floor_sync_ms\": %.3f, \"floor_rename_ms\": %.3f}\n",
       static_cast<unsigned long long>(size), static_cast<unsigned long long>(blocks),
       window.moments.size(), result, RunCounters.CommentedCount, window.lines.size(),
       Milliseconds(end - start), Percentile(intervals, 1.0), Percentile(intervals, 0.5),
-      Percentile(intervals, 0.99), lead, tail, durable.median, durable.longest, floorSync,
-      floorRename);
-  const bool measured = durable.median >= 0 && floorSync >= 0 && floorRename >= 0;
+      Percentile(intervals, 0.99), lead, tail, durable.median, durable.longest, floor.block.median,
+      floor.block.longest, floor.syncMs, floor.renameMs);
+  const bool measured =
+      durable.median >= 0 && floor.block.median >= 0 && floor.syncMs >= 0 && floor.renameMs >= 0;
   return result == 0 && RunCounters.CommentedCount == 1 && measured ? 0 : 1;
 }

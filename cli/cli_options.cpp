@@ -85,7 +85,7 @@ const std::string kCliHelp =
     "Yorum verilmezse boş yorumla çalışır; her yorumun sonuna sabit bir satır eklenir.\n"
     "KLASÖR \"/\" ile bitiyorsa içindekiler taranır; bitmiyorsa klasörün kendisi tek\n"
     "girdidir (adı \".\" ile başlayan klasörler atlanır: \".\" yerine \"./\" yazın).\n"
-    "Ctrl+C ya da SIGTERM işlemi durdurur: işlenen arşiv bitirilir, özet yazılır.\n"
+    "Ctrl+C, SIGTERM ya da SIGHUP işlemi durdurur: işlenen arşiv bitirilir, özet yazılır.\n"
     "\n"
     "Örnekler:\n"
     "  zelvora-cli --comment \"Yedek 2024\" Arsiv/\n"

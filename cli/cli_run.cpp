@@ -1,6 +1,10 @@
 #include "cli_run.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "batch_run.h"
+#include "chosen_folder.h"
 #include "cli_options.h"
 #include "comment_file.h"
 #include "comment_text.h"
@@ -26,6 +30,27 @@ int BadUsage(ConsoleIo& io, const std::string& message) {
   return kExitUsage;
 }
 
+std::string ErrorText(int errnoValue) {
+  std::string native, missing;
+  Utf8ToNative(std::strerror(errnoValue), native, missing);
+  return native;
+}
+
+// A Report that could not be written is a failed run, whatever it says.
+int ReportNotWritten(ConsoleIo& io, int errnoValue) {
+  io.messages << kProgram << "Rapor standart çıktıya yazılamadı: " << ErrorText(errnoValue) << '\n'
+              << std::flush;
+  return kExitInOutError;
+}
+
+// The help and the version text: exit status 0 once they are written.
+int Shown(ConsoleIo& io, const std::string& text) {
+  errno = 0;
+  io.report << text << std::flush;
+  if (io.report) return 0;
+  return ReportNotWritten(io, errno != 0 ? errno : EIO);
+}
+
 // The comment box holds its lines separated by CR LF.
 std::string WithCrLf(const std::string& text) {
   std::string result;
@@ -44,10 +69,11 @@ bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& nativ
   if (!options.commentFile.empty()) {
     std::string file, missing;
     Utf8ToNative(options.commentFile, file, missing);
+    int error = ENOENT;
     const CommentFile read =
-        missing.empty() ? ReadCommentFile(file, utf8) : CommentFile::Unreadable;
+        missing.empty() ? ReadCommentFile(file, utf8, error) : CommentFile::Unreadable;
     if (read == CommentFile::Unreadable) {
-      status = Refuse(io, "yorum dosyası okunamadı: " + file);
+      status = Refuse(io, "yorum dosyası okunamadı: " + file + ": " + ErrorText(error));
       return false;
     }
     if (read == CommentFile::TooLong) {
@@ -72,15 +98,27 @@ bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& nativ
   return true;
 }
 
-bool CheckFolder(const std::string& folder, ConsoleIo& io, int& status) {
-  switch (platform::ClassifyPath(folder)) {
+// A chosen folder that is a link is followed once, as the walk follows a
+// folder given with its closing separator; links below it never are.
+bool CheckFolder(std::string& folder, ConsoleIo& io, int& status) {
+  platform::ErrorCode error = platform::kErrorSuccess;
+  switch (platform::ClassifyPath(folder, &error)) {
     case platform::PathKind::Folder:
       return true;
     case platform::PathKind::Missing:
-      status = BadUsage(io, "klasör bulunamadı: " + folder);
+      if (error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound) {
+        status = BadUsage(io, "klasör bulunamadı: " + folder);
+      } else {
+        status = Refuse(
+            io, "klasöre ulaşılamadı: " + folder + " - Hata Kodu : " + std::to_string(error));
+      }
       break;
     case platform::PathKind::Link:
-      status = BadUsage(io, "bağlantılar izlenmez; gösterdiği klasörü verin: " + folder);
+      if (FolderToWalk(folder) != folder) {
+        folder = FolderToWalk(folder);
+        return true;
+      }
+      status = BadUsage(io, "bir klasör değil: " + folder);
       break;
     default:
       status = BadUsage(io, "bir klasör değil: " + folder);
@@ -117,14 +155,8 @@ int ExitStatusOf(const ClickResult& result, ConsoleIo& io) {
 int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
   const CliOptions options = ParseCliOptions(arguments);
   if (!options.error.empty()) return BadUsage(io, options.error);
-  if (options.help) {
-    io.report << kCliHelp << std::flush;
-    return 0;
-  }
-  if (options.version) {
-    io.report << "zelvora-cli " << ZELVORA_VERSION << '\n' << std::flush;
-    return 0;
-  }
+  if (options.help) return Shown(io, kCliHelp);
+  if (options.version) return Shown(io, "zelvora-cli " ZELVORA_VERSION "\n");
 
   int status = kExitUsage;
   std::string folder, missing;
@@ -139,7 +171,8 @@ int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
   ChosenFolder = folder;
   RunModes = RunModesOf(options);
   ConsoleRunWindow window(io, commentBox, folder);
-  const int runStatus = ExitStatusOf(Button4Click(window), io);
+  const int ranWith = ExitStatusOf(Button4Click(window), io);
   RunModes = TRunModes{};
-  return runStatus;
+  if (window.ReportWriteError() != 0) return ReportNotWritten(io, window.ReportWriteError());
+  return ranWith;
 }

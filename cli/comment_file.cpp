@@ -1,6 +1,7 @@
 #include "comment_file.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 
 #include "file_system.h"
 
@@ -8,12 +9,12 @@ namespace {
 
 // A folder opens like a file here and reads as nothing; a link is followed
 // only to what is no folder (a file, or a pipe such as /dev/stdin).
-bool IsReadable(const std::string& path) {
+bool IsFolder(const std::string& path) {
   switch (platform::ClassifyPath(path)) {
-    case platform::PathKind::File:
+    case platform::PathKind::Folder:
       return true;
     case platform::PathKind::Link:
-      return platform::ClassifyPath(path + platform::PathSeparator()) != platform::PathKind::Folder;
+      return platform::ClassifyPath(path + platform::PathSeparator()) == platform::PathKind::Folder;
     default:
       return false;
   }
@@ -21,13 +22,28 @@ bool IsReadable(const std::string& path) {
 
 }  // namespace
 
-CommentFile ReadCommentFile(const std::string& path, std::string& contents) {
-  if (!IsReadable(path)) return CommentFile::Unreadable;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return CommentFile::Unreadable;
+CommentFile ReadCommentFile(const std::string& path, std::string& contents, int& error) {
+  error = EISDIR;
+  if (IsFolder(path)) return CommentFile::Unreadable;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  error = errno;
+  if (file == nullptr) return CommentFile::Unreadable;
   contents.resize(kLongestCommentFile + 1);
-  file.read(contents.data(), static_cast<std::streamsize>(contents.size()));
-  if (file.bad()) return CommentFile::Unreadable;
-  contents.resize(static_cast<std::size_t>(file.gcount()));
+  std::size_t got = 0;
+  while (got < contents.size()) {
+    errno = 0;
+    const std::size_t n = std::fread(contents.data() + got, 1, contents.size() - got, file);
+    got += n;
+    if (n > 0) continue;
+    if (std::ferror(file) && errno == EINTR) {
+      std::clearerr(file);
+      continue;
+    }
+    break;
+  }
+  error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  if (error != 0) return CommentFile::Unreadable;
+  contents.resize(got);
   return contents.size() > kLongestCommentFile ? CommentFile::TooLong : CommentFile::Read;
 }

@@ -11,5 +11,6 @@ constexpr std::size_t kLongestCommentFile = 1 << 20;
 
 enum class CommentFile { Read, Unreadable, TooLong };
 
-// Reads a file, or what a link leads to, unless that is a folder.
-CommentFile ReadCommentFile(const std::string& path, std::string& contents);
+// Reads a file, or what a link leads to, unless that is a folder. When it is
+// Unreadable, `error` holds the errno of what went wrong.
+CommentFile ReadCommentFile(const std::string& path, std::string& contents, int& error);

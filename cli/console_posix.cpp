@@ -39,6 +39,8 @@ void InstallStopHandlers() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal: the run stops as it would for Ctrl+C.
+  sigaction(SIGHUP, &action, nullptr);
   // A closed Report pipe must not end the program in the middle of an archive.
   signal(SIGPIPE, SIG_IGN);
 }

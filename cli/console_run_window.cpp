@@ -1,7 +1,10 @@
 #include "console_run_window.h"
 
+#include <cerrno>
+
 #include "batch_run.h"
 #include "console.h"
+#include "control_escapes.h"
 #include "text_encoding.h"
 
 namespace {
@@ -47,7 +50,9 @@ void ConsoleRunWindow::SetPathCaption(const std::string& path) {
 void ConsoleRunWindow::AppendReportLine(const std::string& line) {
   const bool wasShown = progressShown_;
   HideProgress();
+  errno = 0;
   io_.report << line << '\n' << std::flush;
+  NoteReportFailure();
   if (wasShown) ShowProgress();
 }
 
@@ -61,7 +66,9 @@ void ConsoleRunWindow::ProcessPendingMessages() {
 void ConsoleRunWindow::ShowProgress() {
   if (!io_.progressLine) return;
   // Fitting counts characters, which native text on Windows cannot tell.
-  const std::string fitted = FitProgressText(NativeToUtf8(pathCaption_), io_.columns);
+  // The Report keeps a name's bytes; the terminal sees no control character.
+  const std::string fitted =
+      FitProgressText(EscapeControlCharacters(NativeToUtf8(pathCaption_)), io_.columns);
   std::string native, missing;
   Utf8ToNative(fitted, native, missing);
   io_.messages << "\r\033[K" << native << std::flush;
@@ -72,4 +79,9 @@ void ConsoleRunWindow::HideProgress() {
   if (!progressShown_) return;
   io_.messages << "\r\033[K" << std::flush;
   progressShown_ = false;
+}
+
+void ConsoleRunWindow::NoteReportFailure() {
+  if (io_.report || reportWriteError_ != 0) return;
+  reportWriteError_ = errno != 0 ? errno : EIO;
 }

@@ -31,16 +31,21 @@ class ConsoleRunWindow : public RunWindow {
   void AppendReportLine(const std::string& line) override;
   void ProcessPendingMessages() override;
 
+  // The errno of the first Report line that could not be written, 0 if none.
+  int ReportWriteError() const { return reportWriteError_; }
+
  private:
   bool Running() const;
   void ShowProgress();
   void HideProgress();
+  void NoteReportFailure();
 
   ConsoleIo& io_;
   std::string caption_ = "Başla";
   std::string commentBoxText_;
   std::string pathCaption_;
   bool progressShown_ = false;
+  int reportWriteError_ = 0;
 };
 
 // The tail of a path that fits `columns` - 1 terminal cells, marked with

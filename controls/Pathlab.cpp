@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include <string>
+
 #include "path_shortening.h"
 
 namespace {
@@ -23,7 +25,10 @@ QString TPathLabel::Caption() const { return fullText_; }
 
 void TPathLabel::SetCaption(const QString& value) {
   fullText_ = value;
-  setText(ShortenedPath(value, [this](const QString& text) { return Fits(text); }));
+  const auto fits = [this](const std::u16string& text) {
+    return Fits(QString::fromStdU16String(text));
+  };
+  setText(QString::fromStdU16String(forms::ShortenedPath(value.toStdU16String(), fits)));
 }
 
 bool TPathLabel::Fits(const QString& text) const {

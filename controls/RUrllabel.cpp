@@ -1,16 +1,21 @@
 #include "RUrllabel.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QUrl>
+#include <QProcess>
+
+#include <string>
+
+#include "link_building.h"
 
 namespace {
 
+// The desktop's opener gets the link as it stands: a QUrl would escape its
+// blanks and percent signs on the way. What the opener does with a link it
+// cannot open is its own affair.
 void OpenWithDesktop(const QString& link) {
-  // Tolerant parsing keeps the joined link as it is instead of escaping it.
-  QDesktopServices::openUrl(QUrl::fromEncoded(link.toUtf8(), QUrl::TolerantMode));
+  QProcess::startDetached(QStringLiteral("xdg-open"), {link});
 }
 
 void ShowPlainMessage(const QString& text) {
@@ -22,21 +27,6 @@ void ShowPlainMessage(const QString& text) {
 }  // namespace
 
 const QColor TRUrllabel::kLinkColor{0, 0, 255};
-
-QString LinkOf(TUrlType urlType, const QString& url, const QString& customUrlType,
-               const QString& mailSubject) {
-  switch (urlType) {
-    case TUrlType::Http:
-      return QStringLiteral("http://") + url;
-    case TUrlType::Mail:
-      return QStringLiteral("mailto:") + url + QStringLiteral("?Subject=") + mailSubject;
-    case TUrlType::Ftp:
-      return QStringLiteral("ftp://") + url;
-    case TUrlType::Custom:
-      return customUrlType + url;
-  }
-  return url;
-}
 
 TRUrllabel::TRUrllabel(QWidget* owner)
     : QLabel(owner), OpenLink(OpenWithDesktop), ShowMessage(ShowPlainMessage) {
@@ -67,7 +57,11 @@ void TRUrllabel::SetFontColor(const QColor& color) {
   setPalette(colors);
 }
 
-void TRUrllabel::Click() { OpenLink(LinkOf(urlType_, url_, customUrlType_, mailSubject_)); }
+void TRUrllabel::Click() {
+  const std::string link = forms::LinkOf(urlType_, url_.toStdString(), customUrlType_.toStdString(),
+                                         mailSubject_.toStdString());
+  OpenLink(QString::fromStdString(link));
+}
 
 void TRUrllabel::enterEvent(QEnterEvent* event) {
   if (detectMouse_) SetFontColor(activeColor_);

@@ -1,20 +1,15 @@
 // TRUrllabel: a label that opens a web, mail, ftp or custom link with the
-// desktop's default program for its scheme, and whose text follows the pointer.
+// desktop's opener (xdg-open), and whose text follows the pointer.
 #pragma once
 
 #include <QColor>
 #include <QLabel>
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <utility>
 
-enum class TUrlType : std::uint8_t { Http = 0, Mail = 1, Ftp = 2, Custom = 3 };
-
-// The link of a label, joined as it is, without any escaping.
-QString LinkOf(TUrlType urlType, const QString& url, const QString& customUrlType,
-               const QString& mailSubject);
+#include "url_type.h"
 
 class TRUrllabel : public QLabel {
   Q_OBJECT
@@ -54,7 +49,7 @@ class TRUrllabel : public QLabel {
   void Click();
 
   // The outside world, replaceable so that no test starts a browser or waits
-  // on a dialog. By default the link goes to the desktop's default program
+  // on a dialog. By default the link goes to the desktop's opener (xdg-open)
   // and the message to a plain box with an OK button.
   std::function<void(const QString& link)> OpenLink;
   std::function<void(const QString& text)> ShowMessage;

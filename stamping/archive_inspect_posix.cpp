@@ -10,8 +10,9 @@
 namespace platform {
 
 // The open for the copy changes nothing on POSIX already.
-ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive) {
-  return OpenArchive(path, archive);
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive,
+                               const Folder* holder) {
+  return OpenArchive(path, archive, holder);
 }
 
 ErrorCode ReadBlockAt(const File& file, std::uint64_t offset, unsigned char* buffer,

@@ -35,14 +35,20 @@ std::string LastComponent(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The archive's folder: the walk's own, when it has it open, or the folder of
+// the path, without following a link at its end.
+int OpenHolder(const std::string& path, const Folder* holder) {
+  if (holder != nullptr) return ::fcntl(posix::FolderDescriptor(*holder), F_DUPFD_CLOEXEC, 0);
+  return ::open(posix::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 }  // namespace
 
 // The archive is never changed while it is open: nothing to give back.
 void native::RestoreArchiveAttributes(const std::string&, const SavedAttributes&) {}
 
-ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
-  File folder(
-      ::open(posix::FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Folder* holder) {
+  File folder(OpenHolder(path, holder));
   if (!folder.IsOpen()) return ErrnoCode();
   const std::string name = LastComponent(path);
   // O_NONBLOCK keeps a FIFO named like an archive from blocking the open.

@@ -55,7 +55,7 @@ void Walk(RunWindow& window, ClickResult& result) {
     batch.Flush();
     AppendSummary(batch, result.zipFileCount);
     result.outcome = ClickOutcome::RunFinished;
-    result.failureCount = FailedZipFileCount(result.zipFileCount);
+    result.failureCount = FailedZipFileCount(result.zipFileCount) + RunCounters.UnlistedFolderCount;
   } catch (const EInOutError& error) {
     batch.Flush();
     batch.AppendReportLine(InOutErrorLine(error.ArchivePath(), error.what()));

@@ -17,7 +17,8 @@ struct ClickResult {
   ClickOutcome outcome = ClickOutcome::RunFinished;
   std::string message;            // the refusal or the error's message, native text
   std::int32_t zipFileCount = 0;  // ZIP-named files found by the walk
-  std::int32_t failureCount = 0;  // ZIP-named files that did not receive the comment
+  std::int32_t failureCount = 0;  // ZIP-named files that did not receive the comment,
+                                  // and folders that could not be listed
   bool stopped = false;           // a stop was requested during the run
 };
 

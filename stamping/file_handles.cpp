@@ -1,5 +1,6 @@
 // The self-closing handles of the file layer, the same on every platform.
 #include "file_layer_native.h"
+#include "folder_listing_native.h"
 
 namespace platform {
 
@@ -41,18 +42,23 @@ void TempCopy::MarkCommitted() {
   folder_.Close();
 }
 
-Listing& Listing::operator=(Listing&& other) noexcept {
+Folder::Folder(Folder&& other) noexcept : state_(other.state_), identity_(other.identity_) {
+  other.state_ = nullptr;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
   if (this != &other) {
     Close();
     state_ = other.state_;
+    identity_ = other.identity_;
     other.state_ = nullptr;
   }
   return *this;
 }
 
-void Listing::Close() {
+void Folder::Close() {
   if (state_ == nullptr) return;
-  native::CloseListing(state_);
+  native::CloseFolder(state_);
   state_ = nullptr;
 }
 

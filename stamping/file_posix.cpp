@@ -82,9 +82,12 @@ ErrorCode RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? kErrorSuccess : ErrnoCode();
 }
 
-PathKind ClassifyPath(const std::string& path) {
+PathKind ClassifyPath(const std::string& path, ErrorCode* error) {
   struct stat info;
-  if (path.empty() || ::lstat(path.c_str(), &info) != 0) return PathKind::Missing;
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0) {
+    if (error != nullptr) *error = path.empty() ? kErrorFileNotFound : ErrnoCode();
+    return PathKind::Missing;
+  }
   if (S_ISLNK(info.st_mode)) return PathKind::Link;
   if (S_ISDIR(info.st_mode)) return PathKind::Folder;
   if (S_ISREG(info.st_mode)) return PathKind::File;

@@ -15,7 +15,10 @@
 
 namespace platform {
 
-// Attribute bits of a listing entry, in the Windows numbering.
+class Folder;
+
+// Attribute bits of a listing entry (folder_listing.h), in the Windows
+// numbering.
 enum : std::uint32_t {
   kAttributeDirectory = 16,
   kAttributeReparsePoint = 1024,  // a symbolic link or junction: never followed
@@ -106,8 +109,10 @@ class OpenedArchive {
   const std::string& name() const { return name_; }
 
  private:
-  friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
-  friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
+  friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive,
+                               const Folder* holder);
+  friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive,
+                                        const Folder* holder);
 
   std::string path_;  // set once the open succeeded
   File file_;
@@ -122,7 +127,12 @@ class OpenedArchive {
 // archive carries the archive attribute alone while it is open (read-only,
 // hidden and system cleared), as the replace needs; a failed open sets the
 // saved word back. POSIX opens it for reading only and never changes it.
-ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive);
+// `holder`, when given, is the walk's open folder that lists the archive: on
+// POSIX the archive is then opened and replaced relative to it, so a folder
+// swapped for a link after it was listed leads nowhere else, and a path
+// longer than the system takes is no obstacle. Windows opens by the path.
+ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive,
+                      const Folder* holder = nullptr);
 
 // Gives an open copy the modification time (on Windows the last write time)
 // that the archive had when it was opened; called after the copy's last write.
@@ -132,7 +142,8 @@ ErrorCode KeepModifiedTime(const File& copy, const SavedAttributes& saved);
 // nothing, not even for the time it is open: for a run that only tells what
 // it would do. On Windows a read-only archive is opened for reading alone,
 // and path() stays empty, as there is nothing to give back.
-ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive);
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive,
+                               const Folder* holder = nullptr);
 
 // The copy that takes an archive's place, in the replace steps:
 //   create     CreateCopyBeside (in the archive's folder; POSIX) or, where the
@@ -240,44 +251,9 @@ ErrorCode SyncArchiveFolder(const OpenedArchive& archive);
 // Removes a file.
 ErrorCode RemoveFile(const std::string& path);
 
-// One listing entry: one path component and its attribute bits.
-struct ListingEntry {
-  std::string name;
-  std::uint32_t attributes = 0;
-};
-
-// An open listing of one folder; it closes itself when it goes.
-class Listing {
- public:
-  Listing() = default;
-  Listing(Listing&& other) noexcept : state_(other.state_) { other.state_ = nullptr; }
-  Listing& operator=(Listing&& other) noexcept;
-  Listing(const Listing&) = delete;
-  Listing& operator=(const Listing&) = delete;
-  ~Listing() { Close(); }
-
-  bool IsOpen() const { return state_ != nullptr; }
-  void Close();
-
- private:
-  friend ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
-                               ListingEntry& first);
-  friend ErrorCode NextEntry(Listing& listing, ListingEntry& entry);
-
-  void* state_ = nullptr;  // the platform's, inside the implementation
-};
-
-// Opens a listing. With `contents` true, `path` is a folder with its closing
-// separator and its entries are listed (path + "*.*" on Windows); with
-// `contents` false the one entry `path` itself is listed, as seen from its
-// parent. On success `first` holds the first entry.
-ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
-                      ListingEntry& first);
-// Fetches the next entry: 18 at the end, another number on an error.
-ErrorCode NextEntry(Listing& listing, ListingEntry& entry);
-
-// What a path names, without following a link at its end.
+// What a path names, without following a link at its end. When it cannot
+// tell (Missing), `error` receives why: 2 or 3 when nothing is there.
 enum class PathKind { Missing, Folder, File, Link, Other };
-PathKind ClassifyPath(const std::string& path);
+PathKind ClassifyPath(const std::string& path, ErrorCode* error = nullptr);
 
 }  // namespace platform

@@ -20,6 +20,9 @@ inline std::int64_t Nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+// The descriptor of an open folder of the walk.
+int FolderDescriptor(const Folder& folder);
+
 // The folder of a path without its closing '/': "." for a bare name.
 std::string FolderOf(const std::string& path);
 

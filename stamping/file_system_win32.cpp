@@ -1,8 +1,11 @@
 // The file layer on 32-bit Windows: the ANSI calls of the Win32 API.
 #include <windows.h>
+#include <winternl.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "commit_hook.h"
 #include "file_layer_native.h"
 #include "temp_names.h"
 
@@ -11,7 +14,6 @@ namespace {
 
 constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr DWORD kReplaceFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 
 ErrorCode LastCode() { return static_cast<ErrorCode>(GetLastError()); }
 
@@ -40,22 +42,6 @@ ErrorCode CheckOrdinaryFile(HANDLE file, SavedAttributes& saved) {
   return kErrorSuccess;
 }
 
-// Whether the archive's name still leads to the file that was opened, as it
-// was then; checked right before the copy takes its place.
-ErrorCode ArchiveAsOpened(const std::string& path, const SavedAttributes& saved) {
-  const File file = FileOf(CreateFileA(
-      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.IsOpen()) return LastCode();
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(Handle(file), &info)) return LastCode();
-  SavedAttributes now;
-  TakeStamp(info, now);
-  const bool same = now.volume == saved.volume && now.fileId == saved.fileId &&
-                    now.size == saved.size && now.modified == saved.modified;
-  return same ? kErrorSuccess : kErrorSharingViolation;
-}
-
 // The copy gets the archive's access rights before it takes the archive's
 // place: a file moved within a volume keeps its own, which for the copy are
 // those of the temporary folder.
@@ -76,6 +62,157 @@ ErrorCode GiveArchiveRights(const std::string& archivePath, const std::string& c
 std::string FolderPrefixOf(const std::string& path) {
   const std::size_t end = path.find_last_of("\\:");
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+CommitHook commitHook = nullptr;
+void* commitHookContext = nullptr;
+
+struct FileIdentity {
+  DWORD volume = 0;
+  std::uint64_t index = 0;
+};
+
+ErrorCode IdentityOf(HANDLE file, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return LastCode();
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = Join(info.nFileIndexHigh, info.nFileIndexLow);
+  return kErrorSuccess;
+}
+
+// The path that opens the folder of a prefix: "." for the current folder,
+// and no closing backslash but at a root.
+std::string FolderToOpen(const std::string& prefix) {
+  if (prefix.empty() || prefix.back() == ':') return prefix + ".";
+  const bool root = prefix.size() == 1 || prefix[prefix.size() - 2] == ':';
+  return root ? prefix : prefix.substr(0, prefix.size() - 1);
+}
+
+// A name in the system's code page for the ANSI calls, as the native calls
+// take it.
+std::wstring WideName(const std::string& name) {
+  const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  const int units =
+      MultiByteToWideChar(codePage, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(codePage, 0, name.data(), static_cast<int>(name.size()), wide.data(), units);
+  return wide;
+}
+
+ErrorCode NativeCode(NTSTATUS status) {
+  return status >= 0 ? kErrorSuccess : static_cast<ErrorCode>(RtlNtStatusToDosError(status));
+}
+
+// The archive's folder, held from before the check until the copy has taken
+// the archive's place: held without sharing deletion, it cannot be renamed,
+// removed or swapped for a link meanwhile. One that is a link already is
+// refused (1921); wine shows a link only in the attributes of its name.
+ErrorCode HoldFolder(const std::string& folderPath, File& folder) {
+  folder =
+      FileOf(CreateFileA(folderPath.c_str(), GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder.IsOpen()) return LastCode();
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(Handle(folder), &info)) return LastCode();
+  const DWORD byName = GetFileAttributesA(folderPath.c_str());
+  if (byName == INVALID_FILE_ATTRIBUTES) return LastCode();
+  if ((info.dwFileAttributes | byName) & FILE_ATTRIBUTE_REPARSE_POINT) {
+    return kErrorCantResolveFilename;
+  }
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? kErrorSuccess : kErrorPathNotFound;
+}
+
+// The archive under its name in the held folder, opened without following a
+// link and held so that nobody else may write, remove or replace it until
+// the rename.
+ErrorCode HoldArchive(const File& folder, std::wstring& name, File& held) {
+  UNICODE_STRING nativeName;
+  nativeName.Buffer = name.data();
+  nativeName.Length = nativeName.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &nativeName, OBJ_CASE_INSENSITIVE, Handle(folder),
+                             nullptr);
+  IO_STATUS_BLOCK io;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const NTSTATUS status = NtCreateFile(
+      &handle, GENERIC_READ | SYNCHRONIZE, &attributes, &io, nullptr, 0, FILE_SHARE_READ, FILE_OPEN,
+      FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (status < 0) return NativeCode(status);
+  held = FileOf(handle);
+  return kErrorSuccess;
+}
+
+bool SameFile(const SavedAttributes& now, const SavedAttributes& saved) {
+  return now.volume == saved.volume && now.fileId == saved.fileId;
+}
+
+// Whether the held file is the archive as it was opened.
+ErrorCode HeldAsOpened(const File& held, const SavedAttributes& saved) {
+  SavedAttributes now;
+  const ErrorCode code = CheckOrdinaryFile(Handle(held), now);
+  if (code != kErrorSuccess) return code;
+  const bool same =
+      SameFile(now, saved) && now.size == saved.size && now.modified == saved.modified;
+  return same ? kErrorSuccess : kErrorSharingViolation;
+}
+
+// Renames the copy to `name` in the held folder, over the archive.
+ErrorCode RenameInto(const File& copy, const File& folder, const std::wstring& name) {
+  const std::size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = Handle(folder);
+  rename->FileNameLength = static_cast<ULONG>(bytes);
+  std::copy(name.begin(), name.end(), rename->FileName);
+  IO_STATUS_BLOCK io;
+  return NativeCode(NtSetInformationFile(Handle(copy), &io, rename,
+                                         static_cast<ULONG>(buffer.size()), FileRenameInformation));
+}
+
+// The check and the replace as one step, as far as Windows allows: from the
+// check to the rename nobody else may write, remove or replace the archive
+// or move its folder, and the rename acts in the folder that was checked.
+// The archive's own handle must go right before the rename, since Windows
+// replaces no open file.
+ErrorCode PlaceChecked(const File& copy, const std::string& archivePath,
+                       const SavedAttributes& saved) {
+  const std::string prefix = FolderPrefixOf(archivePath);
+  File folder;
+  ErrorCode code = HoldFolder(FolderToOpen(prefix), folder);
+  if (code != kErrorSuccess) return code;
+  std::wstring name = WideName(archivePath.substr(prefix.size()));
+  {
+    File held;
+    code = HoldArchive(folder, name, held);
+    if (code == kErrorSuccess) code = HeldAsOpened(held, saved);
+    if (code == kErrorSuccess && commitHook != nullptr) commitHook(commitHookContext);
+  }
+  return code == kErrorSuccess ? RenameInto(copy, folder, name) : code;
+}
+
+// The complete copy, closed, opened again for its rename; it must still be
+// the file that was written.
+ErrorCode OpenForRename(const std::string& path, const FileIdentity& written, File& copy) {
+  copy = FileOf(CreateFileA(path.c_str(), DELETE | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!copy.IsOpen()) return LastCode();
+  FileIdentity now;
+  const ErrorCode code = IdentityOf(Handle(copy), now);
+  if (code != kErrorSuccess) return code;
+  return now.volume == written.volume && now.index == written.index ? kErrorSuccess
+                                                                    : kErrorAccessDenied;
+}
+
+// The saved attribute word on the copy that took the archive's place.
+void GiveAttributeWord(const File& copy, DWORD word) {
+  constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO info{};  // times of 0 stay as they are
+  info.FileAttributes = (word & kSettable) | FILE_ATTRIBUTE_NORMAL;
+  SetFileInformationByHandle(Handle(copy), FileBasicInfo, &info, sizeof info);
 }
 
 ErrorCode Flushed(File& file) {
@@ -103,21 +240,24 @@ ErrorCode SaveArchiveAttributes(const std::string& path, SavedAttributes& saved)
   return kErrorSuccess;
 }
 
-void FillEntry(const WIN32_FIND_DATAA& data, ListingEntry& entry) {
-  entry.name = data.cFileName;
-  entry.attributes = data.dwFileAttributes;
-}
-
 }  // namespace
 
 ErrorCode native::CloseFile(File::Native file) {
   return CloseHandle(reinterpret_cast<HANDLE>(file)) ? kErrorSuccess : LastCode();
 }
 
-void native::CloseListing(void* state) { FindClose(static_cast<HANDLE>(state)); }
-
+// The saved word goes back to the archive as it was opened only: never to a
+// file that has taken its name since, nor to one that a link leads to.
 void native::RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved) {
-  SetFileAttributesA(path.c_str(), saved.word);
+  const File file = FileOf(
+      CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  SavedAttributes now;
+  if (file.IsOpen() && CheckOrdinaryFile(Handle(file), now) == kErrorSuccess &&
+      SameFile(now, saved)) {
+    GiveAttributeWord(file, saved.word);
+  }
 }
 
 char PathSeparator() { return '\\'; }
@@ -136,7 +276,7 @@ std::string TempFolder() {
   return folder;
 }
 
-ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
+ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Folder*) {
   SavedAttributes saved;
   const ErrorCode refusal = SaveArchiveAttributes(path, saved);
   if (refusal != kErrorSuccess) return refusal;
@@ -163,7 +303,7 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive) {
   return kErrorSuccess;
 }
 
-ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive) {
+ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive, const Folder*) {
   SavedAttributes saved;
   const ErrorCode refusal = SaveArchiveAttributes(path, saved);
   if (refusal != kErrorSuccess) return refusal;
@@ -290,27 +430,37 @@ ErrorCode CompleteCommit(TempCopy&, const OpenedArchive&, ErrorCode folderSync) 
   return folderSync;
 }
 
+void SetCommitHook(CommitHook hook, void* context) {
+  commitHook = hook;
+  commitHookContext = context;
+}
+
 // The copy is flushed here either way: the flush also closes it, as the move
 // needs.
 ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs) {
   const std::string& archivePath = archive.path();
-  const SavedAttributes& saved = archive.saved();
-  ErrorCode code = Flushed(copy.file_);
+  FileIdentity written;
+  ErrorCode code = IdentityOf(Handle(copy.file_), written);
+  if (code == kErrorSuccess) code = Flushed(copy.file_);
   if (code != kErrorSuccess) return code;
   // A copy that cannot take the archive's rights where it lies (a temporary
   // folder on a volume without them) goes beside the archive like one on
   // another volume.
   code = GiveArchiveRights(archivePath, copy.path_);
   if (code != kErrorSuccess) return copy.beside_ ? code : Elsewhere(copy.file_, copy.path_);
-  code = ArchiveAsOpened(archivePath, saved);
-  if (code != kErrorSuccess) return code;
-  if (!MoveFileExA(copy.path_.c_str(), archivePath.c_str(), kReplaceFlags)) {
-    code = LastCode();
-    if (code == ERROR_NOT_SAME_DEVICE && !copy.beside_) return Elsewhere(copy.file_, copy.path_);
+  File placing;
+  code = OpenForRename(copy.path_, written, placing);
+  if (code == kErrorSuccess) code = PlaceChecked(placing, archivePath, archive.saved());
+  if (code != kErrorSuccess) {
+    placing.Close();
+    if (code == kErrorNotSameDevice && !copy.beside_) return Elsewhere(copy.file_, copy.path_);
     return code;
   }
   copy.MarkCommitted();
-  SetFileAttributesA(archivePath.c_str(), saved.word);
+  // The copy is the archive now: the flush makes its new name durable (on
+  // NTFS it commits the log that holds the rename).
+  FlushFileBuffers(Handle(placing));
+  GiveAttributeWord(placing, archive.saved().word);
   return kErrorSuccess;
 }
 
@@ -318,29 +468,13 @@ ErrorCode RemoveFile(const std::string& path) {
   return DeleteFileA(path.c_str()) ? kErrorSuccess : LastCode();
 }
 
-ErrorCode OpenListing(const std::string& path, bool contents, Listing& listing,
-                      ListingEntry& first) {
-  listing.Close();
-  const std::string pattern = contents ? path + "*.*" : path;
-  WIN32_FIND_DATAA data;
-  const HANDLE find = FindFirstFileA(pattern.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return LastCode();
-  listing.state_ = find;
-  FillEntry(data, first);
-  return kErrorSuccess;
-}
-
-ErrorCode NextEntry(Listing& listing, ListingEntry& entry) {
-  WIN32_FIND_DATAA data;
-  if (!FindNextFileA(static_cast<HANDLE>(listing.state_), &data)) return LastCode();
-  FillEntry(data, entry);
-  return kErrorSuccess;
-}
-
-PathKind ClassifyPath(const std::string& path) {
-  if (path.empty()) return PathKind::Missing;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
+PathKind ClassifyPath(const std::string& path, ErrorCode* error) {
+  const DWORD attributes =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (error != nullptr) *error = path.empty() ? kErrorFileNotFound : LastCode();
+    return PathKind::Missing;
+  }
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::Link;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
   return PathKind::File;

@@ -9,6 +9,9 @@ struct TRunCounters {
   std::int32_t SubfolderCount = 0;
   std::int32_t FileCount = 0;
   std::int32_t CommentedCount = 0;
+  // Folders that could not be listed, each with its Report line; not shown
+  // in the summary, but a run with one did not see everything.
+  std::int32_t UnlistedFolderCount = 0;
 };
 
 // The folder that the user chose; the root of every run. Native path.

@@ -62,3 +62,20 @@ void ForgetChosenTempPlace() {
   chosenFolder.reset();
   chosenSeed.reset();
 }
+
+std::optional<std::uint32_t> BesideNameProcess(const std::string& name) {
+  const std::string suffix = kTempSuffix;
+  if (name.size() < 1 + 1 + 1 + 1 + suffix.size() || name[0] != '.' || !EndsWith(name, suffix)) {
+    return std::nullopt;
+  }
+  const std::string numbers = name.substr(1, name.size() - 1 - suffix.size());
+  const std::size_t dash = numbers.find('-');
+  if (dash == std::string::npos || dash == 0 || dash + 1 == numbers.size() ||
+      numbers.find_first_not_of("0123456789-") != std::string::npos ||
+      numbers.find('-', dash + 1) != std::string::npos || dash > 10) {
+    return std::nullopt;
+  }
+  const unsigned long long process = std::stoull(numbers.substr(0, dash));
+  if (process > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<std::uint32_t>(process);
+}

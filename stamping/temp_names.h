@@ -40,6 +40,9 @@ std::string BesideName(std::uint32_t processId, unsigned attempt);
 // Whether a file name has either form of a temporary name.
 bool IsTempName(const std::string& name);
 
+// The process whose copy beside an archive has this name, if it is one.
+std::optional<std::uint32_t> BesideNameProcess(const std::string& name);
+
 // Where the next call of the writer puts its copy and how it seeds its
 // names: the system's temporary folder and the clock, unless a test chose
 // a folder and a seed with ChooseTempPlace.

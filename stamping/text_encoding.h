@@ -26,3 +26,6 @@ std::string NativeToUtf8(const std::string& native);
 
 // Whether a byte string is well-formed UTF-8 (for text read from outside).
 bool IsValidUtf8(const std::string& text);
+// The length of the well-formed UTF-8 character at `at` (which must lie in
+// the text), 0 when the bytes there are none.
+std::size_t Utf8CharacterLength(const std::string& text, std::size_t at);

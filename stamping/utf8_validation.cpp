@@ -34,16 +34,21 @@ bool SecondByteAllowed(unsigned char lead, unsigned char second) {
 
 }  // namespace
 
-bool IsValidUtf8(const std::string& text) {
+std::size_t Utf8CharacterLength(const std::string& text, std::size_t at) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
-    const std::size_t length = SequenceLength(bytes[i]);
-    if (length == 0 || i + length > size) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if (!IsContinuation(bytes[i + k])) return false;
-    }
-    if (length > 1 && !SecondByteAllowed(bytes[i], bytes[i + 1])) return false;
+  const std::size_t length = SequenceLength(bytes[at]);
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if (!IsContinuation(bytes[at + k])) return 0;
+  }
+  if (length > 1 && !SecondByteAllowed(bytes[at], bytes[at + 1])) return 0;
+  return length;
+}
+
+bool IsValidUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8CharacterLength(text, i);
+    if (length == 0) return false;
     i += length;
   }
   return true;

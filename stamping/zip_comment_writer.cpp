@@ -91,9 +91,10 @@ CommentPlan PlanFor(platform::File& archive, std::uint64_t size, const std::stri
   return PlanComment(record, RunModes.comment, comment);
 }
 
-ErrorCode Open(const std::string& archivePath, platform::OpenedArchive& archive) {
-  if (RunModes.dryRun) return platform::OpenArchiveToInspect(archivePath, archive);
-  return platform::OpenArchive(archivePath, archive);
+ErrorCode Open(const std::string& archivePath, const platform::Folder* holder,
+               platform::OpenedArchive& archive) {
+  if (RunModes.dryRun) return platform::OpenArchiveToInspect(archivePath, archive, holder);
+  return platform::OpenArchive(archivePath, archive, holder);
 }
 
 // One archive on its way: the archive as it was opened, its complete copy,
@@ -155,10 +156,10 @@ std::int32_t CommitOrWait(std::unique_ptr<ArchiveCopy> job, RunWindow& window) {
 }
 
 std::int32_t StampArchive(const std::string& archivePath, const std::string& comment,
-                          RunWindow& window) {
+                          RunWindow& window, const platform::Folder* holder) {
   auto job = std::make_unique<ArchiveCopy>(archivePath);
   platform::OpenedArchive& archive = job->archive;
-  const ErrorCode openCode = Open(archivePath, archive);
+  const ErrorCode openCode = Open(archivePath, holder, archive);
   if (openCode != kErrorSuccess) return openCode;
 
   BlockCopy copy;
@@ -198,11 +199,11 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
 }  // namespace
 
 std::int32_t AddZipComment(const std::string& archivePath, const std::string& comment,
-                           RunWindow& window) {
+                           RunWindow& window, const platform::Folder* holder) {
   // Memory that runs out ends the run like an I/O error, after the copy in
   // progress has gone with everything it held.
   try {
-    return StampArchive(archivePath, comment, window);
+    return StampArchive(archivePath, comment, window, holder);
   } catch (const std::bad_alloc&) {
     throw EInOutError(platform::kErrorNotEnoughMemory, archivePath);
   }

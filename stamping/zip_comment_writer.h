@@ -6,6 +6,7 @@
 #include <string>
 
 #include "block_copy.h"
+#include "folder_listing.h"
 #include "run_window.h"
 
 // Returns 0 when the call ran to its end, with or without the comment placed,
@@ -13,6 +14,7 @@
 // file not created or the copy not put in its place. Raises EInOutError when
 // reading, writing or closing fails; the archive is untouched then. A dry run
 // opens the archive without changing it, reads its end record, counts and
-// reports as the copy would, and makes no copy.
+// reports as the copy would, and makes no copy. `holder` is the walk's open
+// folder that lists the archive, when it has one (file_system.h).
 std::int32_t AddZipComment(const std::string& archivePath, const std::string& comment,
-                           RunWindow& window);
+                           RunWindow& window, const platform::Folder* holder = nullptr);

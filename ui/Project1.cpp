@@ -5,11 +5,14 @@
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
-#include "pictures.h"
+#include "application_setup.h"
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  application.setWindowIcon(ApplicationIcon());
+int main(int, char** argv) {
+  // The program reads no command line, and neither does Qt: it is given the
+  // program's name alone.
+  int argumentCount = 1;
+  QApplication application(argumentCount, argv);
+  PrepareApplication(application);
 
   TForm1 form1;
   Form1 = &form1;

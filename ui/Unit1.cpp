@@ -3,11 +3,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <exception>
@@ -16,7 +19,13 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "batch_run.h"
+#include "chosen_folder.h"
+#include "file_system.h"
+#include "folder_browser.h"
+#include "form1_layout.h"
+#include "form_builder.h"
 #include "native_text.h"
+#include "pictures.h"
 #include "program_values.h"
 
 bool FirstMemoClick = true;
@@ -25,14 +34,31 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   CreateControls();
   ConnectHandlers();
-  BrowseForFolder = [this] {
-    return QFileDialog::getExistingDirectory(this, QString::fromUtf8("Dizin Seçin"), QString(),
-                                             QFileDialog::ShowDirsOnly);
-  };
+  BrowseForFolder = [this] { return ::BrowseForFolder(this); };
   ShowMessage = [this](QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     box.exec();
   };
+}
+
+void TForm1::CreateControls() {
+  BuildForm(*this, forms::TForm1Layout());
+  setWindowIcon(ApplicationIcon());
+  GroupBox1 = ControlOf<QGroupBox>(*this, "GroupBox1");
+  Button1 = ControlOf<QPushButton>(*this, "Button1");
+  Button3 = ControlOf<QPushButton>(*this, "Button3");
+  Button4 = ControlOf<QPushButton>(*this, "Button4");
+  Panel1 = ControlOf<QFrame>(*this, "Panel1");
+  PathLabel1 = ControlOf<TPathLabel>(*this, "PathLabel1");
+  SpeedButton1 = ControlOf<QToolButton>(*this, "SpeedButton1");
+  GroupBox2 = ControlOf<QGroupBox>(*this, "GroupBox2");
+  PageControl1 = ControlOf<QTabWidget>(*this, "PageControl1");
+  TabSheet1 = ControlOf<QWidget>(*this, "TabSheet1");
+  TabSheet2 = ControlOf<QWidget>(*this, "TabSheet2");
+  Memo1 = ControlOf<QPlainTextEdit>(*this, "Memo1");
+  Memo2 = ControlOf<QPlainTextEdit>(*this, "Memo2");
+  Image1 = ControlOf<QLabel>(*this, "Image1");
+  Button2 = ControlOf<QPushButton>(*this, "Button2");
 }
 
 void TForm1::ConnectHandlers() {
@@ -55,7 +81,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::Button1Click() { close(); }
 
 void TForm1::SpeedButton1Click() {
-  setEnabled(false);
+  DisableWindow();
   QString folder;
   try {
     folder = BrowseForFolder();
@@ -67,7 +93,7 @@ void TForm1::SpeedButton1Click() {
   if (!folder.isEmpty()) {
     // A drive's root keeps its closing separator, any other folder has none.
     const QString path = QDir::toNativeSeparators(folder);
-    ChosenFolder = ToNative(path);
+    ChosenFolder = FolderToWalk(ToNative(path));
     PathLabel1->SetCaption(path);
     Button4->setEnabled(true);
   }
@@ -75,28 +101,19 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::Button4Click() {
-  ClickResult result;
-  ++clickDepth_;
-  try {
-    result = ::Button4Click(runWindow_);
-  } catch (const std::exception& error) {
-    result.outcome = ClickOutcome::RunFailed;
-    result.message = error.what();
-  }
-  --clickDepth_;
-
-  if (result.outcome == ClickOutcome::CommentRefused) {
-    ShowMessage(QMessageBox::NoIcon, FromNative(result.message));
-  } else if (result.outcome == ClickOutcome::RunFailed) {
-    ShowError(result.message.c_str());
+  const forms::StartButtonReaction reaction = startButton_.Click(runWindow_);
+  if (reaction.message == forms::ClickMessage::Plain) {
+    ShowMessage(QMessageBox::NoIcon, FromNative(reaction.text));
+  } else if (reaction.message == forms::ClickMessage::Error) {
+    ShowError(reaction.text.c_str());
   }
   // A close asked for during the run takes effect once the run is over.
-  if (clickDepth_ == 0 && closeRequested_) close();
+  if (reaction.close) close();
 }
 
 void TForm1::Button3Click() {
   if (Form3 == nullptr) return;
-  setEnabled(false);
+  DisableWindow();
   Form3->show();
 }
 
@@ -108,21 +125,41 @@ void TForm1::Memo1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
 
 void TForm1::Button2Click() {
   if (Form4 == nullptr) return;
-  setEnabled(false);
+  DisableWindow();
   Form4->show();
   Form4->raise();
   Form4->activateWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (clickDepth_ > 0) {
-    closeRequested_ = true;
+  // Disabled while Help, About or the folder browser is open, the window
+  // takes no input, its close button included.
+  if (!isEnabled()) {
+    event->ignore();
+    return;
+  }
+  if (!startButton_.MayClose()) {
     event->ignore();
     return;
   }
   event->accept();
   // Closing the main window ends the program, also while Help or About is open.
   QCoreApplication::exit(0);
+}
+
+void TForm1::DisableWindow() {
+  focusBeforeDisabling_ = focusWidget();
+  setEnabled(false);
+}
+
+// Disabling takes the focus from the window's controls; enabled again, the
+// window gives it back to the control that had it, as Windows does.
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange && isEnabled() && !focusBeforeDisabling_.isNull()) {
+    focusBeforeDisabling_->setFocus();
+    focusBeforeDisabling_.clear();
+  }
 }
 
 void TForm1::ShowError(const char* what) { ShowMessage(QMessageBox::Critical, FromNative(what)); }

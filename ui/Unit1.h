@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
 #include "form1_run_window.h"
+#include "start_button.h"
 
 class QFrame;
 class QGroupBox;
@@ -59,16 +61,20 @@ class TForm1 : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
   void ConnectHandlers();
   void ShowError(const char* what);
+  // Disables the window while a secondary window or the folder browser is
+  // open, remembering which control had the focus.
+  void DisableWindow();
 
   Form1RunWindow runWindow_{*this};
-  int clickDepth_ = 0;           // Button4Click calls in progress, nested ones included
-  bool closeRequested_ = false;  // the window was asked to close during a run
+  forms::StartButton startButton_;
+  QPointer<QWidget> focusBeforeDisabling_;
 };
 
 // The main window, created first at start-up.

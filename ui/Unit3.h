@@ -15,8 +15,7 @@ class TForm3 : public QWidget {
   Q_OBJECT
 
  public:
-  // `mainWindow` is enabled again by "OK"; it is no Qt parent, since a
-  // disabled parent would disable this window as well.
+  // `mainWindow` owns the window, and "OK" enables it again.
   explicit TForm3(QWidget* mainWindow);
 
   TRUrllabel* RUrllabel1;
@@ -38,15 +37,11 @@ class TForm3 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
-  void CreateGroupBoxControls();
-  void CreateAddressControls();
 
   QWidget* mainWindow_;
-  bool placed_ = false;  // centred on its first showing
 };
 
 // The About window, created hidden at start-up.

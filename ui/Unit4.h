@@ -11,8 +11,7 @@ class TForm4 : public QWidget {
   Q_OBJECT
 
  public:
-  // `mainWindow` is enabled again when this window goes; it is no Qt parent,
-  // since a disabled parent would disable this window as well.
+  // `mainWindow` owns the window, and is enabled again when it goes.
   explicit TForm4(QWidget* mainWindow);
 
   QTextEdit* Memo1;
@@ -24,14 +23,12 @@ class TForm4 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
   void ReturnToMainWindow();
 
   QWidget* mainWindow_;
-  bool placed_ = false;  // centred on its first showing
 };
 
 // The Help window, created hidden at start-up.

@@ -117,12 +117,23 @@ TEST_F(WalkTest, AChosenFolderWhoseNameBeginsWithADotIsPassedOver) {
   EXPECT_EQ(RunCounters.FileCount, 0);
 }
 
-TEST_F(WalkTest, NothingToListYieldsZeroAndNoLine) {
+TEST_F(WalkTest, AnEmptyInputYieldsZeroAndNoLine) {
   EXPECT_EQ(ScanFolder("", window), 0);
-  EXPECT_EQ(ScanFolder(scratch / "yok", window), 0);
-  EXPECT_EQ(ScanFolder(scratch / "yok/", window), 0);
   EXPECT_EQ(RunCounters.FileCount, 0);
+  EXPECT_EQ(RunCounters.UnlistedFolderCount, 0);
   EXPECT_TRUE(window.report.empty());
+}
+
+TEST_F(WalkTest, AFolderThatCannotBeListedHasItsOwnLine) {
+  const std::string missing = scratch / "yok";
+  const std::string missingContents = missing + platform::PathSeparator();
+  EXPECT_EQ(ScanFolder(missing, window), 0);
+  EXPECT_EQ(ScanFolder(missingContents, window), 0);
+  EXPECT_EQ(RunCounters.FileCount, 0);
+  EXPECT_EQ(RunCounters.UnlistedFolderCount, 2);
+  EXPECT_EQ(window.report,
+            (std::vector<std::string>{missing + " - Başarısız ! Hata Kodu : 2",
+                                      missingContents + " - Başarısız ! Hata Kodu : 2"}));
 }
 
 TEST_F(WalkTest, AStopDuringACopyFinishesThatArchiveAndHandlesNoFurtherEntry) {

@@ -172,7 +172,8 @@ TEST_F(WriterTest, AnyNamedCopyDuringTheCopyHasTheTemporaryFolderForm) {
   // On Windows the copy lives in the temporary folder under a hexadecimal
   // name; on POSIX it has no name at all until it takes the archive's place.
   std::vector<std::string> seen;
-  window.onProcess = [&](RecordingWindow&) {
+  window.onProcess = [&](RecordingWindow& w) {
+    if (w.processings > 2) return;  // past the two blocks: the commit names the copy
     for (const std::string& name : TempFilesIn(scratch.path())) seen.push_back("beside: " + name);
     for (const std::string& name : TempFilesIn(tempFolder)) seen.push_back(name);
   };

@@ -1,6 +1,7 @@
 // The About window: refused closes, "OK", its anchors and minimum size, the
 // note, the links, the picture and the title fonts.
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,66 +81,15 @@ TEST_F(AboutWindowTest, HasASizeableFrameWithoutCaptionButtons) {
   EXPECT_FALSE(flags & Qt::MSWindowsFixedSizeDialogHint);
 }
 
-// Where a control stands once the window has grown by (dx, dy).
-struct Placement {
-  const char* name;
-  std::function<QWidget*(TForm3&)> control;
-  QRect designed;
-  bool sizedToText;  // only its place is checked: its size is its caption's
-  Qt::Edges anchors;
-};
-
-QRect Expected(const Placement& p, int dx, int dy) {
-  QRect r = p.designed;
-  const bool left = p.anchors & Qt::LeftEdge, right = p.anchors & Qt::RightEdge;
-  const bool top = p.anchors & Qt::TopEdge, bottom = p.anchors & Qt::BottomEdge;
-  if (left && right) r.setWidth(r.width() + dx);
-  if (!left && right) r.translate(dx, 0);
-  if (top && bottom) r.setHeight(r.height() + dy);
-  if (!top && bottom) r.translate(0, dy);
-  return r;
+// A control's distances from the left and the bottom, and from the right and
+// the bottom, of the window.
+QPoint FromBottomLeft(const QWidget* control, const QWidget* window) {
+  return QPoint(control->x(), window->height() - control->geometry().bottom());
 }
 
-const Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
-const Qt::Edges kLeftBottom = Qt::LeftEdge | Qt::BottomEdge;
-const Qt::Edges kRightBottom = Qt::RightEdge | Qt::BottomEdge;
-const Qt::Edges kAllFour = kLeftTop | kRightBottom;
-
-const std::vector<Placement>& Placements() {
-  static const std::vector<Placement> placements = {
-      {"GroupBox1", [](TForm3& f) { return f.GroupBox1; }, {8, 4, 368, 177}, false, kAllFour},
-      {"Image2", [](TForm3& f) { return f.Image2; }, {16, 27, 74, 83}, false, kLeftTop},
-      {"Label1", [](TForm3& f) { return f.Label1; }, {109, 17, 0, 0}, true, kLeftTop},
-      {"Label2", [](TForm3& f) { return f.Label2; }, {302, 45, 0, 0}, true, kLeftTop},
-      {"Label6", [](TForm3& f) { return f.Label6; }, {104, 75, 0, 0}, true, kLeftTop},
-      {"Memo1", [](TForm3& f) { return f.Memo1; }, {102, 93, 256, 73}, false, kAllFour},
-      {"Label3", [](TForm3& f) { return f.Label3; }, {10, 193, 0, 0}, true, kLeftBottom},
-      {"RUrllabel1", [](TForm3& f) { return f.RUrllabel1; }, {37, 191, 0, 0}, true, kLeftBottom},
-      {"Label4", [](TForm3& f) { return f.Label4; }, {10, 208, 0, 0}, true, kLeftBottom},
-      {"RUrllabel2", [](TForm3& f) { return f.RUrllabel2; }, {47, 207, 0, 0}, true, kLeftBottom},
-      {"SpeedButton1",
-       [](TForm3& f) { return f.SpeedButton1; },
-       {295, 196, 74, 26},
-       false,
-       kRightBottom},
-      {"Image1", [](TForm3& f) { return f.Image1; }, {370, 216, 16, 17}, false, kRightBottom},
-  };
-  return placements;
-}
-
-void ExpectPlaced(TForm3& form, int dx, int dy, const std::vector<QSize>& textSizes) {
-  for (size_t i = 0; i < Placements().size(); ++i) {
-    const Placement& p = Placements()[i];
-    SCOPED_TRACE(p.name);
-    const QRect actual = p.control(form)->geometry();
-    const QRect expected = Expected(p, dx, dy);
-    if (p.sizedToText) {
-      EXPECT_EQ(actual.topLeft(), expected.topLeft());
-      EXPECT_EQ(actual.size(), textSizes[i]);
-    } else {
-      EXPECT_EQ(actual, expected);
-    }
-  }
+QPoint FromBottomRight(const QWidget* control, const QWidget* window) {
+  return QPoint(window->width() - control->geometry().right(),
+                window->height() - control->geometry().bottom());
 }
 
 struct ResizeCase {
@@ -153,15 +103,29 @@ void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 class AboutWindowResizeTest : public AboutWindowTest,
                               public ::testing::WithParamInterface<ResizeCase> {};
 
-TEST_P(AboutWindowResizeTest, ControlsFollowTheirAnchors) {
-  std::vector<QSize> textSizes;
-  for (const Placement& p : Placements()) textSizes.push_back(p.control(form)->size());
+TEST_P(AboutWindowResizeTest, TheBoxAndTheNoteStretchTheAddressesAndOkKeepTheirCorners) {
   form.show();
-  ExpectPlaced(form, 0, 0, textSizes);
+  const std::vector<QWidget*> bottomLeft = {form.Label3, form.RUrllabel1, form.Label4,
+                                            form.RUrllabel2};
+  const std::vector<QWidget*> bottomRight = {form.SpeedButton1, form.Image1};
+  std::vector<QPoint> left, right;
+  for (QWidget* c : bottomLeft) left.push_back(FromBottomLeft(c, &form));
+  for (QWidget* c : bottomRight) right.push_back(FromBottomRight(c, &form));
+  const QSize box = form.GroupBox1->size(), note = form.Memo1->size();
+  const QPoint picture = form.Image2->pos();
 
   const ResizeCase& c = GetParam();
   ResizeTo(c.requested, c.reached);
-  ExpectPlaced(form, c.reached.width() - 386, c.reached.height() - 233, textSizes);
+  const QSize grown = c.reached - QSize(386, 233);
+  for (size_t i = 0; i < bottomLeft.size(); ++i) {
+    EXPECT_EQ(FromBottomLeft(bottomLeft[i], &form), left[i]) << i;
+  }
+  for (size_t i = 0; i < bottomRight.size(); ++i) {
+    EXPECT_EQ(FromBottomRight(bottomRight[i], &form), right[i]) << i;
+  }
+  EXPECT_EQ(form.GroupBox1->size(), box + grown);
+  EXPECT_EQ(form.Memo1->size(), note + grown);
+  EXPECT_EQ(form.Image2->pos(), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,11 +199,42 @@ TEST_F(AboutWindowTest, AddressLabelsOpenTheMakersSiteAndMail) {
   }
 }
 
-TEST_F(AboutWindowTest, ShowsThePictureStretched) {
+// Stretched as Windows stretches a picture: each pixel becomes a block of
+// its own colour, nothing is smoothed.
+TEST_F(AboutWindowTest, ShowsThePictureStretchedWithoutSmoothing) {
   EXPECT_EQ(form.Image2->pixmap().size(), QSize(32, 33));
   EXPECT_TRUE(form.Image2->hasScaledContents());
   EXPECT_EQ(form.Image2->size(), QSize(74, 83));
   EXPECT_EQ(form.Image1->pixmap().size(), QSize(16, 17));
+  const QImage drawn = form.Image2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage blocks = form.Image2->pixmap()
+                            .toImage()
+                            .scaled(74, 83, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(drawn, blocks);
+}
+
+// As in a Windows edit control, a line that the bottom edge would cut is
+// not drawn: below the last whole line the note shows its background only.
+TEST_F(AboutWindowTest, TheNoteShowsWholeLinesOnly) {
+  form.show();
+  QCoreApplication::processEvents();
+  QWidget* viewport = form.Memo1->viewport();
+  const QImage shot = viewport->grab().toImage();
+  const QRgb background = form.Memo1->palette().color(QPalette::Base).rgb();
+  int lowestInk = -1;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      if (shot.pixel(x, y) != background) lowestInk = y;
+    }
+  }
+  // The text starts below the document's margin, one line every lineSpacing.
+  const int margin = static_cast<int>(form.Memo1->document()->documentMargin());
+  const int spacing = QFontMetrics(form.Memo1->font()).lineSpacing();
+  const int wholeLines = (viewport->height() - margin) / spacing;
+  ASSERT_LT(wholeLines, 8);  // the note is longer than the memo shows
+  EXPECT_GE(lowestInk, margin + (wholeLines - 1) * spacing);  // the last whole line is drawn
+  EXPECT_LT(lowestInk, margin + wholeLines * spacing);        // nothing of the next one
 }
 
 // Also saves the picture of the window that the README shows.

@@ -1,13 +1,22 @@
 // "Dizin Seç": the folder browser, its confirmation and its cancel.
-#include <QFileDialog>
+#include <QDirIterator>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+#include <QWindow>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "Pathlab.h"
+#include "folder_browser.h"
 #include "main_window_fixture.h"
 #include "scratch_folder.h"
 
@@ -60,63 +69,127 @@ TEST_F(FolderChoiceTest, AFailingBrowserIsReportedAndChangesNothing) {
   EXPECT_TRUE(ChosenFolder.empty());
 }
 
-// The program's own folder dialog, answered from inside its modal loop.
-class SystemFolderDialogTest : public ::testing::Test {
+// The program's own folder browser, answered from inside its modal loop,
+// under a home folder of its own in which nothing may be written.
+class FolderBrowserTest : public ::testing::Test {
  protected:
-  SystemFolderDialogTest() {
+  FolderBrowserTest() {
     ChosenFolder.clear();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+    }
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("XDG_DATA_HOME");
     window.show();
   }
+  ~FolderBrowserTest() override {
+    for (const Saved& s : saved_) {
+      s.wasSet ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
+    }
+  }
 
-  // Presses "Dizin Seç"; once the dialog is up, `answer` is called with it.
-  void Choose(const std::function<void(QFileDialog&)>& answer) {
+  // Presses "Dizin Seç"; once the browser is up, `answer` is called with it.
+  void Choose(const std::function<void(FolderBrowser&)>& answer) {
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !dialog->isVisible()) return;
+      auto* browser = dynamic_cast<FolderBrowser*>(QApplication::activeModalWidget());
+      if (browser == nullptr || !browser->isVisible()) return;
       poll.stop();
-      seen = {dialog->windowTitle(), dialog->fileMode(),
-              dialog->testOption(QFileDialog::ShowDirsOnly), dialog->isEnabled(),
-              window.isEnabled()};
-      answer(*dialog);
+      const QFileSystemModel& folders = *static_cast<QFileSystemModel*>(browser->Tree->model());
+      seen = {browser->Text->text(),
+              browser->OkButton->text(),
+              browser->CancelButton->text(),
+              browser->OkButton->isEnabled(),
+              browser->Tree->selectionModel()->hasSelection(),
+              browser->Tree->rootIndex().isValid(),
+              folders.filePath(folders.index(0, 0, QModelIndex())),
+              folders.isReadOnly(),
+              browser->isEnabled(),
+              window.isEnabled(),
+              browser->windowHandle()->transientParent() == window.windowHandle()};
+      answer(*browser);
     });
     poll.start();
     window.SpeedButton1->click();
   }
 
+  static void Select(FolderBrowser& browser, const std::string& folder) {
+    const auto& folders = *static_cast<QFileSystemModel*>(browser.Tree->model());
+    browser.Tree->selectionModel()->select(
+        folders.index(QString::fromStdString(folder)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+
+  // Every file and folder that was made under the home folder.
+  QStringList WrittenUnderHome() const {
+    QStringList written;
+    QDirIterator it(QString::fromStdString(home.path()),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) written << it.next();
+    return written;
+  }
+
   struct Seen {
-    QString title;
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    bool foldersOnly = false, dialogEnabled = false, windowEnabled = true;
+    QString text, ok, cancel;
+    bool okEnabled = true, selection = true, rootedBelowTheTop = true;
+    QString topFolder;
+    bool readOnly = false, browserEnabled = false, windowEnabled = true, owned = false;
+  };
+  struct Saved {
+    const char* name;
+    bool wasSet;
+    std::string value;
   };
 
+  ScratchFolder home;
+  ScratchFolder folder;
   TForm1 window;
   Seen seen;
-  ScratchFolder folder;
+  std::vector<Saved> saved_;
 };
 
-TEST_F(SystemFolderDialogTest, AsksForAFolderOnlyWhileTheWindowWaits) {
-  Choose([this](QFileDialog& dialog) {
-    dialog.setDirectory(QString::fromStdString(folder.path()));
-    static_cast<QDialog&>(dialog).accept();  // QFileDialog::accept, by its base
-  });
-  EXPECT_EQ(seen.title, QString::fromUtf8("Dizin Seçin"));
-  EXPECT_EQ(seen.mode, QFileDialog::Directory);
-  EXPECT_TRUE(seen.foldersOnly);
-  EXPECT_TRUE(seen.dialogEnabled);
+TEST_F(FolderBrowserTest, StartsAtTheTopWithNothingChosenWhileTheWindowWaits) {
+  Choose([](FolderBrowser& browser) { browser.CancelButton->click(); });
+  EXPECT_EQ(seen.text, QString::fromUtf8("Dizin Seçin"));
+  EXPECT_EQ(seen.ok, QStringLiteral("Tamam"));
+  EXPECT_EQ(seen.cancel, QString::fromUtf8("İptal"));
+  EXPECT_FALSE(seen.okEnabled);
+  EXPECT_FALSE(seen.selection);
+  EXPECT_FALSE(seen.rootedBelowTheTop);
+  EXPECT_EQ(seen.topFolder, QStringLiteral("/"));
+  EXPECT_TRUE(seen.readOnly);  // no folder is made there
+  EXPECT_TRUE(seen.browserEnabled);
   EXPECT_FALSE(seen.windowEnabled);
+  EXPECT_TRUE(seen.owned);
+  EXPECT_TRUE(window.isEnabled());
+}
+
+TEST_F(FolderBrowserTest, AChosenFolderIsTakenAndNothingIsWritten) {
+  Choose([this](FolderBrowser& browser) {
+    Select(browser, folder.path());
+    EXPECT_TRUE(browser.OkButton->isEnabled());
+    browser.OkButton->click();
+  });
   EXPECT_TRUE(window.isEnabled());
   EXPECT_EQ(ChosenFolder, folder.path());
   EXPECT_TRUE(window.Button4->isEnabled());
+
+  Choose([](FolderBrowser& browser) { browser.CancelButton->click(); });
+  EXPECT_EQ(ChosenFolder, folder.path());
+  EXPECT_EQ(WrittenUnderHome(), QStringList());
 }
 
-TEST_F(SystemFolderDialogTest, ItsCancelChangesNothing) {
-  Choose([](QFileDialog& dialog) { dialog.reject(); });
-  EXPECT_TRUE(seen.dialogEnabled);
-  EXPECT_TRUE(window.isEnabled());
-  EXPECT_TRUE(ChosenFolder.empty());
-  EXPECT_FALSE(window.Button4->isEnabled());
+TEST_F(FolderBrowserTest, TheTopOfTheTreeKeepsItsSeparator) {
+  Choose([](FolderBrowser& browser) {
+    Select(browser, "/");
+    browser.OkButton->click();
+  });
+  EXPECT_EQ(ChosenFolder, "/");
 }
 
 }  // namespace

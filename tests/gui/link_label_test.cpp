@@ -1,15 +1,18 @@
 // The link label: its look, the colour that follows the pointer, the link it
 // opens for each kind and the refused mail subject.
-#include <QDesktopServices>
+#include <sys/stat.h>
+
 #include <QEnterEvent>
 #include <QTest>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "RUrllabel.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -153,6 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "ftp://ftp.zelvora.example/pub"},
                       LinkCase{"Custom", TUrlType::Custom, "//zelvora.example/kaynak", "file:", "",
                                "file://zelvora.example/kaynak"},
+                      LinkCase{"CustomWithBlankAndPercent", TUrlType::Custom,
+                               "//zelvora.example/a b%zz", "file:", "",
+                               "file://zelvora.example/a b%zz"},
                       LinkCase{"CustomWithoutPrefix", TUrlType::Custom, "news.zelvora.example", "",
                                "", "news.zelvora.example"},
                       LinkCase{"CustomPrefixIgnoredByHttp", TUrlType::Http, "zelvora.example",
@@ -192,38 +198,32 @@ TEST_F(LinkLabelTest, SubjectIsRefusedUntilTheLabelIsAMailLabel) {
   EXPECT_EQ(label.MailSubject(), QStringLiteral("Konu"));
 }
 
-// Stands in for the desktop's program for a scheme.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QUrl> urls;
-
- public slots:
-  void Open(const QUrl& url) { urls.push_back(url); }
-};
-
-// The default opener goes through the desktop services, which hand the link
-// to the handler of its scheme; here that handler is a catcher, not a browser.
+// The default opener hands the link to xdg-open as it stands; here xdg-open
+// is a script that writes down what it was given, not the desktop's opener.
 TEST(LinkLabelDesktopTest, DefaultOpenerHandsTheLinkOverUnescaped) {
-  UrlCatcher catcher;
-  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "Open");
-  QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+  ScratchFolder bin;
+  const std::string opened = bin / "opened";
+  WriteFileBytes(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + opened + "\"\n");
+  ASSERT_EQ(::chmod((bin / "xdg-open").c_str(), 0755), 0);
+  WriteFileBytes(opened, "");
+  const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
+
   TRUrllabel mail;
   mail.SetUrlType(TUrlType::Mail);
   mail.SetURL(QStringLiteral("bilgi@zelvora.example"));
   mail.Click();
-  TRUrllabel web;
-  web.SetURL(QStringLiteral("www.zelvora.example/a%20b"));
-  web.Click();
-  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-  QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-
-  ASSERT_EQ(catcher.urls.size(), 2u);
-  EXPECT_EQ(catcher.urls[0].toEncoded(), QByteArray("mailto:bilgi@zelvora.example?Subject="));
-  EXPECT_EQ(catcher.urls[1].toEncoded(), QByteArray("http://www.zelvora.example/a%20b"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(opened).size() > 0; }, 5000));
+  TRUrllabel custom;
+  custom.SetUrlType(TUrlType::Custom);
+  custom.SetCustomUrlType(QStringLiteral("file:"));
+  custom.SetURL(QString::fromUtf8("//zelvora.example/a b%20c%zz/ş"));
+  custom.Click();
+  const std::string expected =
+      "mailto:bilgi@zelvora.example?Subject=\nfile://zelvora.example/a b%20c%zz/ş\n";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(opened) == expected; }, 5000))
+      << ReadFileBytes(opened);
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 }  // namespace
-
-#include "link_label_test.moc"

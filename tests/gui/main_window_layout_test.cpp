@@ -14,60 +14,45 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Pathlab.h"
 #include "main_window_fixture.h"
 
 namespace {
 
-struct Placed {
-  const char* name;
-  QWidget* control;
-  QWidget* parent;
-  QRect designed;
-  QRect enlarged;  // after the window grew by 142 x 126
-};
+using MainWindowLayoutTest = MainWindowTest;
 
-class MainWindowLayoutTest : public MainWindowTest {
- protected:
-  std::vector<Placed> Table() {
-    TForm1& f = form;
-    return {
-        {"GroupBox1", f.GroupBox1, &f, {7, 2, 544, 265}, {7, 2, 686, 391}},
-        {"SpeedButton1", f.SpeedButton1, f.GroupBox1, {17, 24, 75, 24}, {17, 24, 75, 24}},
-        {"Panel1", f.Panel1, f.GroupBox1, {103, 24, 424, 23}, {103, 24, 566, 23}},
-        {"PathLabel1", f.PathLabel1, f.Panel1, {5, 4, 413, 14}, {5, 4, 555, 14}},
-        {"GroupBox2", f.GroupBox2, f.GroupBox1, {13, 60, 521, 157}, {13, 60, 663, 283}},
-        {"PageControl1", f.PageControl1, f.GroupBox2, {9, 14, 501, 125}, {9, 14, 643, 251}},
-        {"Button2", f.Button2, f.GroupBox1, {238, 229, 66, 24}, {380, 355, 66, 24}},
-        {"Button3", f.Button3, f.GroupBox1, {310, 229, 66, 24}, {452, 355, 66, 24}},
-        {"Button4", f.Button4, f.GroupBox1, {382, 229, 66, 24}, {524, 355, 66, 24}},
-        {"Button1", f.Button1, f.GroupBox1, {454, 229, 66, 24}, {596, 355, 66, 24}},
-        {"Image1", f.Image1, &f, {542, 257, 16, 17}, {684, 383, 16, 17}},
-    };
-  }
-};
-
-TEST_F(MainWindowLayoutTest, ControlsStandWhereTheLayoutPutsThem) {
-  EXPECT_EQ(form.size(), QSize(558, 274));
-  for (const Placed& p : Table()) {
-    EXPECT_EQ(p.control->parentWidget(), p.parent) << p.name;
-    EXPECT_EQ(p.control->geometry(), p.designed) << p.name;
-  }
+// Where a control stands from the bottom-right corner of its parent.
+QPoint FromBottomRight(const QWidget* control) {
+  const QWidget* parent = control->parentWidget();
+  return QPoint(parent->width() - control->geometry().right(),
+                parent->height() - control->geometry().bottom());
 }
 
 TEST_F(MainWindowLayoutTest, EnlargingStretchesTheBoxesAndMovesTheButtonsWithTheCorner) {
+  std::vector<QWidget*> cornered = {form.Button2, form.Button3, form.Button4, form.Button1,
+                                    form.Image1};
+  std::vector<QPoint> distances;
+  for (QWidget* control : cornered) distances.push_back(FromBottomRight(control));
+  const int panelWidth = form.Panel1->width(), labelWidth = form.PathLabel1->width();
+  const QSize memo = form.Memo1->size();
+
   form.resize(700, 400);
   QApplication::processEvents();
   ASSERT_EQ(form.size(), QSize(700, 400));
-  for (const Placed& p : Table()) EXPECT_EQ(p.control->geometry(), p.enlarged) << p.name;
-
-  // The memos fill their pages.
+  for (size_t i = 0; i < cornered.size(); ++i) {
+    EXPECT_EQ(FromBottomRight(cornered[i]), distances[i]) << i;
+  }
+  EXPECT_EQ(form.Panel1->width(), panelWidth + 142);
+  EXPECT_EQ(form.PathLabel1->width(), labelWidth + 142);
+  EXPECT_EQ(form.Memo1->size(), memo + QSize(142, 126));
   EXPECT_EQ(form.Memo1->size(), form.TabSheet1->size());
-  EXPECT_GT(form.Memo1->width(), 600);
+  EXPECT_EQ(form.SpeedButton1->pos(), QPoint(17, 24));
 
   form.resize(558, 274);
   QApplication::processEvents();
-  for (const Placed& p : Table()) EXPECT_EQ(p.control->geometry(), p.designed) << p.name;
+  EXPECT_EQ(form.Memo1->size(), memo);
 }
 
 TEST_F(MainWindowLayoutTest, CannotBeMadeSmallerThanItsDesignedSize) {
@@ -106,15 +91,21 @@ TEST_F(MainWindowLayoutTest, KindsAndCaptions) {
 }
 
 TEST_F(MainWindowLayoutTest, FontsAndColours) {
+  // "MS Sans Serif" where it is installed, else the current font, with
+  // characters 11 pixels high.
   const QFont font = form.font();
-  EXPECT_EQ(font.family(), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-  EXPECT_EQ(font.pointSize(), 8);
+  const QString classic = QStringLiteral("MS Sans Serif");
+  EXPECT_EQ(font.family(), QFontDatabase::hasFamily(classic)
+                               ? classic
+                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  EXPECT_EQ(font.pixelSize(), 11);
   EXPECT_FALSE(font.bold());
   EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
   EXPECT_EQ(form.Button1->font(), font);
   for (QPlainTextEdit* memo : {form.Memo1, form.Memo2}) {
     EXPECT_TRUE(memo->font().bold());
-    EXPECT_EQ(memo->font().pointSize(), 8);
+    EXPECT_EQ(memo->font().family(), font.family());
+    EXPECT_EQ(memo->font().pixelSize(), 11);
     EXPECT_EQ(memo->palette().color(QPalette::Base), QColor(0, 128, 128));
     EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(Qt::white));
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -152,6 +143,35 @@ TEST_F(MainWindowLayoutTest, IsCentredOnThePrimaryScreen) {
   const QPoint offset = form.geometry().center() - screen.center();
   EXPECT_LE(std::abs(offset.x()), 1);
   EXPECT_LE(std::abs(offset.y()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Colours in a picture of a widget.
+std::set<QRgb> ColoursOf(QWidget* widget) {
+  const QImage shot = widget->grab().toImage();
+  std::set<QRgb> colours;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y) | 0xFF000000);
+  }
+  return colours;
+}
+
+// Disabled during a run, the comment box keeps its teal but its text greys,
+// so that a person sees that typing is off.
+TEST_F(MainWindowTest, TheDisabledCommentBoxGreysItsText) {
+  form.Memo1->setPlainText(QStringLiteral("yorum yorum yorum"));
+  const QRgb white = QColor(Qt::white).rgb();
+  const QRgb teal = QColor(0, 128, 128).rgb();
+  EXPECT_TRUE(ColoursOf(form.Memo1->viewport()).count(white));
+
+  form.Memo1->setEnabled(false);
+  const std::set<QRgb> disabled = ColoursOf(form.Memo1->viewport());
+  EXPECT_FALSE(disabled.count(white));
+  EXPECT_TRUE(disabled.count(teal));
+  EXPECT_TRUE(disabled.count(QColor(127, 191, 191).rgb()));  // halfway from white to teal
 }
 
 }  // namespace

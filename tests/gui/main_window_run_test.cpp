@@ -1,5 +1,6 @@
 // Whole runs started from the main window over real folders of archives.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -197,6 +198,32 @@ TEST_F(RunTest, HelpCanBeOpenedWhileTheRunGoesOn) {
   EXPECT_FALSE(form.isEnabled());  // until the Help window leads back
   EXPECT_EQ(Report().back(),
             QString::fromUtf8("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."));
+}
+
+}  // namespace
+
+namespace {
+
+// The user chose the link, so the run follows it once; a link below it is
+// never followed, and the path label keeps the folder as chosen.
+TEST_F(RunTest, AChosenFolderThatIsALinkIsWalkedThroughTheLink) {
+  ScratchFolder elsewhere;
+  const std::string inside = Archive("a.zip");
+  WriteFileBytes(elsewhere / "disari.zip", StoredZip({{"belge.txt", "içerik"}}));
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), (tree / "ic-baglanti").c_str()), 0);
+  ScratchFolder links;
+  const std::string link = links / "baglanti";
+  ASSERT_EQ(::symlink(tree.path().c_str(), link.c_str()), 0);
+
+  ChooseFolder(QString::fromStdString(link));
+  EXPECT_EQ(form.PathLabel1->Caption(), QString::fromStdString(link));
+  RunWithSamples();
+
+  EXPECT_EQ(Report().back(),
+            QString::fromUtf8("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."));
+  EXPECT_EQ(ZipfileComment(inside), ExpectedComment(""));
+  EXPECT_EQ(ZipfileComment(elsewhere / "disari.zip"), "");
+  EXPECT_EQ(form.PathLabel1->Caption(), QString::fromStdString(link));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Unit1.h"
+#include "application_setup.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  PrepareApplication(application);
   TForm1 form;
   form.BrowseForFolder = [] { return QString::fromUtf8("/home/kullanici/Arşiv/2003/Yedekler"); };
   form.show();

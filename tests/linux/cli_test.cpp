@@ -12,6 +12,7 @@
 #include "cli_run.h"
 #include "command.h"
 #include "comment_text.h"
+#include "control_escapes.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(CliTest, TakesTheCommentFromAFileWithItsLineBreaksAsCrLf) {
 TEST_F(CliTest, BadInputIsRefusedWithAMessageAndTouchesNothing) {
   WriteFileBytes(scratch / "latin1.txt", "ar\xFEiv");
   WriteFileBytes(scratch / "dosya", "x");
-  ASSERT_EQ(::symlink((scratch / "Arsiv").c_str(), (scratch / "baglanti").c_str()), 0);
+  ASSERT_EQ(::symlink((scratch / "dosya").c_str(), (scratch / "dosya-baglantisi").c_str()), 0);
   const struct {
     std::vector<std::string> arguments;
     const char* message;
@@ -85,7 +86,7 @@ TEST_F(CliTest, BadInputIsRefusedWithAMessageAndTouchesNothing) {
       {{"--comment", "a", "--comment-file", "f", scratch / "Arsiv"}, "birlikte verilemez"},
       {{scratch / "yok"}, "klasör bulunamadı: "},
       {{scratch / "dosya"}, "bir klasör değil: "},
-      {{scratch / "baglanti"}, "bağlantılar izlenmez"},
+      {{scratch / "dosya-baglantisi"}, "bir klasör değil: "},
       {{"--comment-file", scratch / "yok.txt", scratch / "Arsiv"}, "yorum dosyası okunamadı"},
       {{"--comment-file", scratch / "Arsiv", scratch / "Arsiv"}, "yorum dosyası okunamadı"},
       {{"--comment-file", scratch / "latin1.txt", scratch / "Arsiv"}, "UTF-8 metni değil"},
@@ -100,6 +101,21 @@ TEST_F(CliTest, BadInputIsRefusedWithAMessageAndTouchesNothing) {
     EXPECT_EQ(out.str(), "") << c.message;
   }
   EXPECT_EQ(ReadFileBytes(archive), fresh);
+}
+
+// The chosen folder is followed once when it is a link; a link below it never.
+TEST_F(CliTest, AChosenFolderThatIsALinkIsWalkedThroughTheLink) {
+  ASSERT_EQ(::symlink((scratch / "Arsiv").c_str(), (scratch / "baglanti").c_str()), 0);
+  MakeFolders(scratch / "Disari");
+  WriteFileBytes(scratch / "Disari/d.zip", fresh);
+  ASSERT_EQ(::symlink((scratch / "Disari").c_str(), (scratch / "Arsiv/ic-baglanti").c_str()), 0);
+
+  EXPECT_EQ(Run({scratch / "baglanti"}), kExitAllCommented) << err.str();
+  EXPECT_EQ(ReadFileBytes(archive), WithComment(fresh, ComposeCommentText("").bytes));
+  EXPECT_EQ(ReadFileBytes(scratch / "Disari/d.zip"), fresh);
+  EXPECT_NE(out.str().find("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."),
+            std::string::npos)
+      << out.str();
 }
 
 TEST_F(CliTest, HelpAndVersionGoToTheReportStream) {
@@ -147,9 +163,25 @@ bool CopyingBeside(pid_t process, const std::string& folder) {
   return false;
 }
 
+TEST(EscapeControlCharacters, WritesControlsAndStrayBytesAsHexAndKeepsTheRest) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } kCases[] = {{"/arşiv/ğüş.zip", "/arşiv/ğüş.zip"},
+                {"a\nb.zip", "a\\x0Ab.zip"},
+                {"\x1B[2J.zip", "\\x1B[2J.zip"},
+                {"a\rb\tc\x7F", "a\\x0Db\\x09c\\x7F"},
+                {"csi\xC2\x9B.zip", "csi\\xC2\\x9B.zip"},  // U+009B, a C1 control
+                {"nbsp\xC2\xA0.zip", "nbsp\xC2\xA0.zip"},
+                {"latin1-\xE7\xF6.zip", "latin1-\\xE7\\xF6.zip"},
+                {"cut\xC4", "cut\\xC4"}};
+  for (const auto& c : kCases) EXPECT_EQ(EscapeControlCharacters(c.name), c.shown) << c.name;
+}
+
 // The real program, signalled while it copies a large archive.
-TEST(CliSignals, SigintAndSigtermStopAfterTheArchiveInProgressWithTheSummary) {
-  for (int signalNumber : {SIGINT, SIGTERM}) {
+TEST(CliSignals, StopSignalsStopAfterTheArchiveInProgressWithTheSummary) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
     ScratchFolder scratch;
     MakeFolders(scratch / "tmp");
     MakeFolders(scratch / "Arsiv");

@@ -88,14 +88,16 @@ TEST_F(NobodyTest, AReadOnlyArchiveOfTheUserReceivesTheCommentAndStaysReadOnly) 
   EXPECT_EQ(info.st_uid, kNobody);
 }
 
-TEST_F(NobodyTest, AnUnreadableSubfolderCountsButContributesNothing) {
+TEST_F(NobodyTest, AnUnreadableSubfolderCountsAndIsReportedAsAFailure) {
   Folder("Arsiv", kNobody, 0755);
   Folder("Arsiv/Gizli", 0, 0700);
   const std::string hidden = Archive("Arsiv/Gizli/a.zip", 0, 0644);
 
   const CommandResult run = RunAsNobody("--comment yorum " + ShellQuote(scratch / "Arsiv"));
 
-  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_EQ(run.output.find(scratch / "Arsiv/Gizli - Başarısız ! Hata Kodu : 5\n"), 0u)
+      << run.output;
   EXPECT_NE(run.output.find("Bulunan Alt Klasör Sayısı : 1\nBulunan Dosya Sayısı : 0\n"),
             std::string::npos)
       << run.output;

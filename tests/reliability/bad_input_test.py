@@ -162,16 +162,13 @@ class BadInput(RefusalCase):
 
     def test_folder_that_is_no_folder(self):
         a_file = os.path.join(self.tree, b"a.zip")
-        link = os.path.join(self.scratch, b"link-to-tree")
-        os.symlink(self.tree, link)
         dangling = os.path.join(self.scratch, b"dangling")
         os.symlink(b"nowhere", dangling)
         cases = [
             ("missing", os.path.join(self.scratch, b"yok"), "bulunamadı"),
             ("empty string", b"", "bulunamadı"),
             ("a file", a_file, "klasör değil"),
-            ("a link to a folder", link, "bağlantı"),
-            ("a dangling link", dangling, "bağlantı"),
+            ("a dangling link", dangling, "klasör değil"),
         ]
         for label, folder, phrase in cases:
             with self.subTest(label):

@@ -2,7 +2,9 @@
 every kill each file of the tree is byte for byte its original or, for an
 archive that was to receive the comment, its original with the comment; no
 file is missing. A full run afterwards finishes the job with the right
-summary. What the kills leave behind (temporary files) is counted.
+summary. What the kills leave behind (temporary files) is counted; the
+copies left beside archives stay where they are, and the runs that follow
+must remove them.
 
 ZELVORA_KILLS sets the number of kills per kind of temporary folder (default
 120), ZELVORA_KILL_SEED the seed of the random moments, ZELVORA_KILL_BUDGET
@@ -36,13 +38,16 @@ class KillTally:
         self.kills = 0
         self.temp_left = 0
         self.beside_left = 0
+        self.beside_removed = 0  # by the runs after the kill that left them
+        self.beside_there = set()
         self.kills_leaving_something = 0
 
     def __str__(self):
         return (
             f"{self.kills} kills survived; {self.kills_leaving_something} of them left "
             f"temporary files: {self.temp_left} in the temporary folder, "
-            f"{self.beside_left} beside an archive"
+            f"{self.beside_left} beside an archive ({self.beside_removed} of these removed "
+            f"by the runs that followed)"
         )
 
 
@@ -98,11 +103,12 @@ class CrashConsistency(unittest.TestCase):
             after = snapshot(root)
             with self.subTest(kill=tally.kills, seed=SEED):
                 beside = check_whole(self, original, after, comment, to_stamp, allow_beside=True)
-                self.count_and_clear(tally, root, temp, beside)
+                self.count_and_clear(tally, temp, beside, process.pid)
             tally.kills += 1
 
         self.assertGreaterEqual(tally.kills, FEWEST_KILLS, "the kills ran out of time")
-        self.finish_after_kills(folder, temp, original, comment, to_stamp)
+        self.finish_after_kills(folder, temp, original, comment, to_stamp, tally.beside_there)
+        tally.beside_removed += len(tally.beside_there)  # none is left after the last run
         where = "another" if os.stat(temp).st_dev != os.stat(root).st_dev else "the same"
         print(f"\n{tally} (temporary folder on {where} file system, seed {SEED})")
 
@@ -117,19 +123,23 @@ class CrashConsistency(unittest.TestCase):
         shutil.rmtree(probe)
         return duration
 
-    def count_and_clear(self, tally, root, temp, beside):
+    def count_and_clear(self, tally, temp, beside, pid):
         left = temp_files(temp)
         tally.temp_left += len(left)
-        tally.beside_left += len(beside)
-        tally.kills_leaving_something += bool(left or beside)
+        made = [p for p in beside if os.path.basename(p).startswith(b".%d-" % pid)]
+        tally.beside_left += len(made)
+        tally.kills_leaving_something += bool(left or made)
         for name in left:
             os.remove(os.path.join(temp, name))
-        for path in beside:
-            os.remove(os.path.join(root, path))
+        tally.beside_removed += len(tally.beside_there - set(beside))
+        tally.beside_there = set(beside)
 
-    def finish_after_kills(self, folder, temp, original, comment, to_stamp):
-        """The run after the last kill stamps what the kill left unstamped."""
+    def finish_after_kills(self, folder, temp, original, comment, to_stamp, beside):
+        """The run after the last kill stamps what the kill left unstamped,
+        and removes the copies that kills left beside archives (`beside`),
+        which it does not count."""
         expected = expect_run(folder)
+        expected.files -= len(beside)
         run = reltools.run_cli([b"--comment", TEXT, folder], temp)
         self.assertEqual(run.status, 1, run)
         self.assertEqual(run.summary(), expected.summary(), run)

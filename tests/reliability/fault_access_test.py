@@ -1,7 +1,8 @@
 """Access that the system refuses, met by a run as an unprivileged user
 (setpriv to uid and gid 65534; needs root to switch). A refused archive is
 reported with its error number and left as it was, a folder that cannot be
-listed is passed over quietly, and the run goes on; no temporary file stays.
+listed is reported with its own line, and the run goes on; no temporary file
+stays.
 """
 
 import os
@@ -28,6 +29,8 @@ ARCHIVES = [
     (b"listable-only/sub/d.zip", NOBODY, 0o644, None),
     (b"no-listing/e.zip", NOBODY, 0o644, None),
 ]
+# folders that the walk meets but cannot list: each has its Report line
+UNLISTED = [b"locked", b"listable-only/sub", b"no-listing"]
 FOLDER_MODES = {
     b"read-only-folder": 0o555,
     b"locked": 0o000,
@@ -120,9 +123,12 @@ class RefusedAccess(ReportsEveryArchive):
         self.assertEqual(
             sorted(run.failure_lines()),
             sorted(
-                os.path.join(folder, path) + FAILED_WITH_CODE + str(outcome).encode()
-                for path, _, _, outcome in reached
-                if outcome != "stamped"
+                [
+                    os.path.join(folder, path) + FAILED_WITH_CODE + str(outcome).encode()
+                    for path, _, _, outcome in reached
+                    if outcome != "stamped"
+                ]
+                + [os.path.join(folder, path) + FAILED_WITH_CODE + b"5" for path in UNLISTED]
             ),
             run,
         )
@@ -144,7 +150,7 @@ class RefusedAccess(ReportsEveryArchive):
             self.check_temporary_folder_unused(scratch, temp, unprivileged=True)
 
     def test_chosen_folder_not_readable(self):
-        """The walk cannot list the chosen folder: it finds nothing."""
+        """The walk cannot list the chosen folder: it finds nothing and says so."""
         with scratch_folder() as scratch:
             folder = os.path.join(scratch, b"tree")
             os.mkdir(folder, 0o700)
@@ -153,7 +159,8 @@ class RefusedAccess(ReportsEveryArchive):
             run = reltools.run_cli(
                 [folder + b"/"], temp_folder(scratch), reltools.unprivileged_cli(scratch), True
             )
-            self.assertEqual(run.status, 0, run)
+            self.assertEqual(run.status, 1, run)
+            self.assertEqual(run.failure_lines(), [folder + b"/" + FAILED_WITH_CODE + b"5"], run)
             self.assertEqual(run.summary(), (0, 0, 0, 0), run)
             self.assertEqual(snapshot(folder), original)
 

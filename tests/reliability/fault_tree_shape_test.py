@@ -1,12 +1,12 @@
 """Trees of unusual shape: paths at and beyond the platform's length limit,
 a folder of 100,000 entries, a tree 500 levels deep, and names with blanks,
 line breaks and bytes that are not UTF-8. The walk sets no limits of its
-own: what the platform refuses is a Report line (an archive) or a folder
-passed over (a listing), and everything else is stamped.
+own: it opens each folder relative to the one above, so it lists folders
+whose paths are longer than the platform's limit; what the platform refuses
+is a Report line, and everything else is stamped.
 """
 
 import os
-import resource
 import unittest
 
 import archives
@@ -76,9 +76,9 @@ class TreeShapes(ShapeCase):
         too_long = folder_name_filling(folder, PATH_MAX, b"long.zip")
         write_at(fd, longest, archive(longest))
         write_at(fd, too_long, archive(too_long))
-        unlistable = folder_name_filling(folder, PATH_MAX - 1, b"sub")  # its listing path is longer
-        os.mkdir(unlistable, dir_fd=fd)
-        sub = os.open(unlistable, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        beyond = folder_name_filling(folder, PATH_MAX - 1, b"sub")  # its entries' paths are longer
+        os.mkdir(beyond, dir_fd=fd)
+        sub = os.open(beyond, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
         write_at(sub, b"inside.zip", archive(b"inside.zip"))
         os.close(sub)
         os.close(fd)
@@ -86,14 +86,18 @@ class TreeShapes(ShapeCase):
 
         run = self.run_on_root()
 
-        # An archive is opened and replaced relative to its folder, so an
-        # archive whose whole path is too long for the system is stamped too.
+        # The walk lists the folder beyond the limit, and an archive is opened
+        # and replaced relative to its folder, so archives whose whole paths
+        # are too long for the system are stamped too.
         depth = folder.count(b"/") - self.root.count(b"/")
         self.assertEqual(run.status, 0, run)
         self.assertEqual(run.failure_lines(), [], run)
-        self.assertEqual(run.summary(), (depth + 1, 2, 2, 2), run)
+        self.assertEqual(run.summary(), (depth + 1, 3, 3, 3), run)
         after = snapshot(self.root)
-        stamped = [os.path.relpath(folder + b"/" + name, self.root) for name in (longest, too_long)]
+        stamped = [
+            os.path.relpath(folder + b"/" + name, self.root)
+            for name in (longest, too_long, beyond + b"/inside.zip")
+        ]
         for path in stamped:
             self.assert_stamped(before, after, path)
         for path in before:
@@ -122,9 +126,6 @@ class TreeShapes(ShapeCase):
         self.assertEqual(temp_files(self.temp), [])
 
     def test_tree_500_levels_deep(self):
-        soft, _ = resource.getrlimit(resource.RLIMIT_NOFILE)
-        if soft != resource.RLIM_INFINITY and soft < 600:
-            self.skipTest("the walk holds one open listing per level: needs 600 descriptors")
         levels_with_archives = {1, 100, 250, 499, 500}
         path = self.root
         for level in range(1, 501):

@@ -329,11 +329,13 @@ class SystematicFaults(unittest.TestCase):
             if now[name] != data:
                 stamped.add(name)
         failed = {os.path.basename(line.split(FAILED)[0]) for line in run.failure_lines()}
-        if run.lines and run.lines[-1].endswith(b"eklendi.") and run.summary()[1] < len(originals):
-            # A folder that cannot be listed is passed over without a line by
-            # the walk: such runs are counted here, not judged.
+        if run.lines and run.lines[-1].endswith(b"eklendi.") and not failed <= set(originals):
+            # A folder that could not be listed, whole or to its end, has a
+            # line of its own, and the run says that it failed.
             self.unlisted += 1
-            self.assertEqual(stamped, set(), run)
+            self.assertEqual(run.status, 1, run)
+            self.assertFalse(stamped & failed, run)
+            self.assertEqual(run.summary()[-1], len(stamped), run)
             return
         self.assertFalse(stamped & failed, run)  # nothing stamped is reported as failed
         if run.status == 0:

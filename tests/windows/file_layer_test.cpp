@@ -1,10 +1,11 @@
-// The Win32 file layer: what Windows refuses, attributes, listings, the
-// temporary folder and the replace of an archive by its copy.
+// The Win32 file layer: what Windows refuses, attributes, listings and the
+// temporary folder (the commit of a copy: commit_test.cpp).
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "file_system.h"
+#include "folder_listing.h"
 #include "scratch_folder.h"
 #include "temp_names.h"
 #include "windows_test_support.h"
@@ -29,8 +30,6 @@ class FileLayerTest : public ::testing::Test {
     if (attributes != 0) SetAttributes(path, attributes);
     return path;
   }
-
-  std::vector<std::string> LeftoverTempFiles() { return TempFilesIn(scratch.path()); }
 
   ScratchFolder scratch;
 };
@@ -165,31 +164,31 @@ TEST_F(FileLayerTest, AFolderPathWithoutBackslashIsItsOwnSingleEntry) {
   MakeFolders(scratch / "Arsiv/Alt");
   MakeFolders(scratch / "Arsiv2");  // what "Arsiv*.*" would list too
   File("Arsiv.zip", "PK");
-  platform::Listing listing;
   platform::ListingEntry entry;
-  ASSERT_EQ(platform::OpenListing(scratch / "Arsiv", false, listing, entry),
-            platform::kErrorSuccess);
+  ASSERT_EQ(platform::DescribeEntry(scratch / "Arsiv", entry), platform::kErrorSuccess);
   EXPECT_EQ(entry.name, "Arsiv");
   EXPECT_TRUE(entry.attributes & platform::kAttributeDirectory);
-  EXPECT_EQ(platform::NextEntry(listing, entry), platform::kErrorNoMoreFiles);
-  listing.Close();
-  EXPECT_FALSE(listing.IsOpen());
+}
+
+// Every entry of a folder, by name.
+std::map<std::string, std::uint32_t> Entries(platform::Folder& folder) {
+  std::map<std::string, std::uint32_t> seen;
+  platform::ListingEntry entry;
+  while (platform::ReadEntry(folder, entry) == platform::kErrorSuccess) {
+    seen[entry.name] = entry.attributes;
+  }
+  return seen;
 }
 
 TEST_F(FileLayerTest, ADriveRootIsListedThroughStarDotStarWithoutDotEntries) {
-  platform::Listing listing;
-  platform::ListingEntry entry;
-  ASSERT_EQ(platform::OpenListing("C:\\", true, listing, entry), platform::kErrorSuccess);
-  bool sawWindows = false;
-  do {
-    EXPECT_NE(entry.name, ".");
-    EXPECT_NE(entry.name, "..");
-    if (entry.name == "windows" || entry.name == "Windows") {
-      sawWindows = true;
-      EXPECT_TRUE(entry.attributes & platform::kAttributeDirectory);
-    }
-  } while (platform::NextEntry(listing, entry) == platform::kErrorSuccess);
-  EXPECT_TRUE(sawWindows);
+  platform::Folder root;
+  ASSERT_EQ(platform::OpenFolder("C:\\", true, root), platform::kErrorSuccess);
+  const std::map<std::string, std::uint32_t> seen = Entries(root);
+  EXPECT_EQ(seen.count("."), 0u);
+  EXPECT_EQ(seen.count(".."), 0u);
+  const auto windows = seen.count("windows") ? seen.find("windows") : seen.find("Windows");
+  ASSERT_NE(windows, seen.end());
+  EXPECT_TRUE(windows->second & platform::kAttributeDirectory);
 }
 
 TEST_F(FileLayerTest, ListingsReportTheAttributeBitsAsTheyAre) {
@@ -197,13 +196,9 @@ TEST_F(FileLayerTest, ListingsReportTheAttributeBitsAsTheyAre) {
   MakeFolders(scratch / "Gizli");
   SetAttributes(scratch / "Gizli", kHidden | kSystem);
 
-  platform::Listing listing;
-  platform::ListingEntry entry;
-  ASSERT_EQ(platform::OpenListing(scratch.path() + "\\", true, listing, entry),
-            platform::kErrorSuccess);
-  std::map<std::string, std::uint32_t> seen;
-  do seen[entry.name] = entry.attributes;
-  while (platform::NextEntry(listing, entry) == platform::kErrorSuccess);
+  platform::Folder folder;
+  ASSERT_EQ(platform::OpenFolder(scratch.path() + "\\", true, folder), platform::kErrorSuccess);
+  std::map<std::string, std::uint32_t> seen = Entries(folder);
 
   EXPECT_EQ(seen.count("."), 1u);
   EXPECT_EQ(seen.count(".."), 1u);
@@ -211,108 +206,27 @@ TEST_F(FileLayerTest, ListingsReportTheAttributeBitsAsTheyAre) {
   EXPECT_EQ(seen["Gizli"], kHidden | kSystem | FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST_F(FileLayerTest, NothingToListGivesNoListing) {
+TEST_F(FileLayerTest, NothingToListGivesNoFolder) {
   for (const std::string& path : {std::string(), scratch / "yok", scratch / "yok\\"}) {
-    platform::Listing listing;
-    platform::ListingEntry entry;
+    platform::Folder folder;
     SCOPED_TRACE(path);
-    EXPECT_NE(platform::OpenListing(path, !path.empty() && path.back() == '\\', listing, entry),
-              platform::kErrorSuccess);
-    EXPECT_FALSE(listing.IsOpen());
+    EXPECT_NE(platform::OpenFolder(path, true, folder), platform::kErrorSuccess);
+    EXPECT_FALSE(folder.IsOpen());
+    platform::ListingEntry entry;
+    EXPECT_NE(platform::DescribeEntry(path, entry), platform::kErrorSuccess);
   }
 }
 
-// A temporary copy under `path` that holds `bytes`.
-void FillTempCopy(const std::string& path, const std::string& bytes, TempCopy& temp) {
-  ASSERT_EQ(platform::CreateTempCopy(path, temp), platform::kErrorSuccess);
-  std::uint32_t written = 0;
-  platform::WriteBlock(temp.file(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                       static_cast<std::uint32_t>(bytes.size()), written);
-}
-
-// Opens the archive as the writer does, and closes its file as the writer
-// does before the commit.
-void OpenForCommit(const std::string& path, OpenedArchive& archive) {
-  ASSERT_EQ(platform::OpenArchive(path, archive), platform::kErrorSuccess);
-  ASSERT_EQ(archive.file().Close(), platform::kErrorSuccess);
-}
-
-TEST_F(FileLayerTest, TheCopyTakesTheArchivesPlaceWithTheSavedAttributes) {
-  const DWORD before = kReadOnly | kHidden | kArchive;
-  const std::string archive = File("arsiv.zip", "eski", before);
-  const std::string tempPath = scratch / "0001-VEXA.temp";
-  {
-    OpenedArchive opened;
-    OpenForCommit(archive, opened);
-    TempCopy temp;
-    FillTempCopy(tempPath, "yeni", temp);
-
-    EXPECT_EQ(platform::CommitCopy(temp, opened), platform::kErrorSuccess);
-    EXPECT_TRUE(temp.committed());
-    EXPECT_FALSE(temp.file().IsOpen());
-  }
-  EXPECT_EQ(ReadFileBytes(archive), "yeni");
-  EXPECT_EQ(AttributesOf(archive), before);
-  EXPECT_FALSE(PathExists(tempPath));
-}
-
-TEST_F(FileLayerTest, ACopyOnAnotherVolumeIsLeftForTheCopyBesideTheArchive) {
-  const OtherVolumeFolder other;
-  const std::string& otherVolume = other.path();
-  if (otherVolume.empty()) GTEST_SKIP() << "ZELVORA_TEST_OTHER_VOLUME names no folder";
-  const std::string archive = File("arsiv.zip", "eski");
-  const std::string tempPath = otherVolume + "0002-VEXA.temp";
-  {
-    OpenedArchive opened;
-    OpenForCommit(archive, opened);
-    TempCopy temp;
-    FillTempCopy(tempPath, "yeni", temp);
-
-    EXPECT_EQ(platform::CommitCopy(temp, opened), platform::kErrorNotSameDevice);
-    EXPECT_FALSE(temp.committed());
-    unsigned char bytes[8];
-    std::uint32_t got = 0;
-    EXPECT_EQ(platform::ReadBlock(temp.file(), bytes, sizeof bytes, got), platform::kErrorSuccess);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), got), "yeni");
-    EXPECT_EQ(ReadFileBytes(archive), "eski");
-  }
-  EXPECT_FALSE(PathExists(tempPath));
-}
-
-TEST_F(FileLayerTest, ACopyBesideTheArchiveTakesItsPlaceWithTheSavedAttributes) {
-  const std::string archive = File("arsiv.zip", "eski", kHidden | kArchive);
-  {
-    OpenedArchive opened;
-    OpenForCommit(archive, opened);
-    TempCopy beside;
-    ASSERT_EQ(platform::CreateCopyBeside(opened, beside), platform::kErrorSuccess);
-    EXPECT_EQ(LeftoverTempFiles().size(), 1u);
-    std::uint32_t written = 0;
-    platform::WriteBlock(beside.file(), reinterpret_cast<const unsigned char*>("yeni"), 4, written);
-
-    EXPECT_EQ(platform::CommitCopy(beside, opened), platform::kErrorSuccess);
-  }
-  EXPECT_EQ(ReadFileBytes(archive), "yeni");
-  EXPECT_EQ(AttributesOf(archive), kHidden | kArchive);
-  EXPECT_TRUE(LeftoverTempFiles().empty());
-}
-
-TEST_F(FileLayerTest, AReplaceThatFailsLeavesTheArchiveAsItWas) {
-  const std::string archive = File("arsiv.zip", "eski");
-  const std::string tempPath = scratch / "0003-VEXA.temp";
-  {
-    OpenedArchive opened;
-    OpenForCommit(archive, opened);
-    TempCopy temp;
-    FillTempCopy(tempPath, "yeni", temp);
-    HeldFile reader(archive, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    ASSERT_TRUE(reader.IsOpen());
-
-    EXPECT_NE(platform::CommitCopy(temp, opened), platform::kErrorSuccess);
-    EXPECT_FALSE(temp.committed());
-    EXPECT_EQ(ReadFileBytes(archive), "eski");
-  }
-  EXPECT_FALSE(PathExists(tempPath));
+TEST_F(FileLayerTest, AHeldFolderCannotBeRenamedAndItsSubfoldersOpenThroughIt) {
+  MakeFolders(scratch / "Arsiv/Alt");
+  platform::Folder folder, sub;
+  ASSERT_EQ(platform::OpenFolder(scratch / "Arsiv", false, folder), platform::kErrorSuccess);
+  EXPECT_FALSE(MoveFileA((scratch / "Arsiv").c_str(), (scratch / "Tasindi").c_str()));
+  ASSERT_EQ(platform::OpenSubfolder(folder, "Alt", sub), platform::kErrorSuccess);
+  EXPECT_FALSE(sub.identity() == folder.identity());
+  EXPECT_EQ(Entries(sub).count("."), 1u);
+  platform::Folder file;
+  EXPECT_EQ(platform::OpenSubfolder(folder, "yok", file), platform::kErrorFileNotFound);
 }
 
 TEST(FileLayerPaths, BackslashAndColonEndThePrefix) {

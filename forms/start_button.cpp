@@ -1,0 +1,39 @@
+#include "start_button.h"
+
+#include <exception>
+
+#include "batch_run.h"
+
+namespace forms {
+
+StartButtonReaction StartButton::Click(RunWindow& window) {
+  ClickResult result;
+  ++clickDepth_;
+  try {
+    result = ::Button4Click(window);
+  } catch (const std::exception& error) {
+    result.outcome = ClickOutcome::RunFailed;
+    result.message = error.what();
+  }
+  --clickDepth_;
+
+  StartButtonReaction reaction;
+  if (result.outcome == ClickOutcome::CommentRefused) {
+    reaction = {ClickMessage::Plain, result.message};
+  } else if (result.outcome == ClickOutcome::RunFailed) {
+    reaction = {ClickMessage::Error, result.message};
+  }
+  if (clickDepth_ == 0 && closeRequested_) {
+    closeRequested_ = false;
+    reaction.close = true;
+  }
+  return reaction;
+}
+
+bool StartButton::MayClose() {
+  if (clickDepth_ == 0) return true;
+  closeRequested_ = true;
+  return false;
+}
+
+}  // namespace forms

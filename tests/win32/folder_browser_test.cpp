@@ -1,0 +1,116 @@
+// The system's folder browser behind "Dizin Seç", driven from a second thread
+// on a small drive that the test run maps (U:, with a folder "Arşiv").
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <thread>
+
+#include "folder_browser.h"
+#include "program_values.h"
+#include "window_fixture.h"
+#include "window_text.h"
+#include "windows_test_support.h"
+
+namespace {
+
+class FolderBrowserTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    drive = EnvironmentValue("ZELVORA_TEST_BROWSE_DRIVE");
+    if (drive.empty()) GTEST_SKIP() << "no drive for the folder browser";
+    WindowTest::SetUp();
+    form1->BrowseForFolder = [this] { return BrowseForFolderWithShell(form1->Handle()); };
+  }
+  void TearDown() override {
+    FolderBrowserOpened = nullptr;
+    if (driver.joinable()) driver.join();
+    WindowTest::TearDown();
+  }
+
+  // Once the browser is up, a second thread selects `folder` and presses the
+  // button of `command` (IDOK or IDCANCEL).
+  void AnswerWith(const std::string& folder, int command) {
+    FolderBrowserOpened = [this, folder, command](HWND browser) {
+      browserWindow = browser;
+      title = BrowserText(browser);
+      driver = std::thread([browser, folder, command] {
+        if (!folder.empty()) {
+          SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+        }
+        Sleep(50);
+        PostMessageA(browser, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(browser, command)));
+      });
+    };
+  }
+
+  // The text above the tree: the browser's static controls' text.
+  static std::string BrowserText(HWND browser) {
+    std::string text;
+    for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      char name[32] = {};
+      GetClassNameA(child, name, sizeof name);
+      if (lstrcmpiA(name, "Static") == 0) text += WindowText(child);
+    }
+    return text;
+  }
+  static bool HasChildOfClass(HWND browser, const char* className) {
+    for (HWND child = GetWindow(browser, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      char name[64] = {};
+      GetClassNameA(child, name, sizeof name);
+      if (lstrcmpiA(name, className) == 0 && IsWindowVisible(child)) return true;
+    }
+    return false;
+  }
+
+  std::string drive;
+  std::thread driver;
+  HWND browserWindow = nullptr;
+  std::string title;
+};
+
+TEST_F(FolderBrowserTest, AConfirmedFolderBecomesTheChosenFolderWithoutATrailingBackslash) {
+  const std::string folder = drive + "\\Arşiv";
+  AnswerWith(folder, IDOK);
+  Click(form1->SpeedButton1);
+  EXPECT_EQ(title, "Dizin Seçin");
+  EXPECT_EQ(ChosenFolder, folder);
+  EXPECT_EQ(form1->PathLabel1->Caption(), folder);
+  EXPECT_TRUE(IsWindowEnabled(form1->Button4));
+  EXPECT_TRUE(IsWindowEnabled(form1->Handle()));
+}
+
+TEST_F(FolderBrowserTest, ADriveRootKeepsItsBackslash) {
+  AnswerWith(drive + "\\", IDOK);
+  Click(form1->SpeedButton1);
+  EXPECT_EQ(ChosenFolder, drive + "\\");
+}
+
+TEST_F(FolderBrowserTest, ACancelLeavesEverythingAsItWas) {
+  AnswerWith(drive + "\\Arşiv", IDCANCEL);
+  Click(form1->SpeedButton1);
+  EXPECT_EQ(ChosenFolder, "");
+  EXPECT_FALSE(IsWindowEnabled(form1->Button4));
+  EXPECT_TRUE(IsWindowEnabled(form1->Handle()));
+}
+
+TEST_F(FolderBrowserTest, TheBrowserHasNoEditBoxAndNoNewFolderButtonAndOwnsTheMainWindow) {
+  bool edit = true, ownedByMain = false, mainDisabled = false;
+  FolderBrowserOpened = [&](HWND browser) {
+    edit = HasChildOfClass(browser, "Edit");
+    ownedByMain = GetWindow(browser, GW_OWNER) == form1->Handle();
+    mainDisabled = !IsWindowEnabled(form1->Handle());
+    PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(browser, IDCANCEL)));
+  };
+  Click(form1->SpeedButton1);
+  EXPECT_FALSE(edit);
+  EXPECT_TRUE(ownedByMain);
+  EXPECT_TRUE(mainDisabled);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The installer under wine: a silent install puts both programs under Program
+# Files with a Start menu shortcut and a registered uninstaller; the installed
+# zelvora-cli.exe stamps a tree (checked with Info-ZIP's unzip); the silent
+# uninstall, which finishes in the background, leaves nothing behind.
+# Usage: installer_check.sh zelvora-VERSION-setup.exe
+set -euo pipefail
+installer=$1
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zelvora'
+drive_c=$WINEPREFIX/drive_c
+folder="$drive_c/Program Files/Zelvora"
+shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zelvora/Zelvora.lnk"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "installer_check: $*" >&2; exit 1; }
+# Polls for up to 30 s.
+wait_for() { for _ in $(seq 300); do if "$@"; then return 0; fi; sleep 0.1; done; "$@"; }
+gone() { [ ! -e "$folder" ] && [ ! -e "$(dirname "$shortcut")" ] && ! wine reg query "$key" >/dev/null 2>&1; }
+
+cp "$installer" "$work/setup.exe"
+(cd "$work" && wine cmd /c "setup.exe /S")
+wait_for test -e "$folder/zelvora-cli.exe" || fail "no zelvora-cli.exe under Program Files"
+[ -e "$folder/zelvora.exe" ] || fail "no zelvora.exe under Program Files"
+wait_for test -e "$shortcut" || fail "no Start menu shortcut"
+wine reg query "$key" /v UninstallString | grep -q 'kaldir.exe' || fail "no registered uninstaller"
+wine reg query "$key" /v DisplayName | grep -q 'Zelvora' || fail "no name for the uninstaller"
+
+mkdir -p "$work/tree/alt"
+python3 - "$work/tree" <<'ZIPS'
+import sys, zipfile
+for name in ("bir.zip", "alt/iki.zip"):
+    with zipfile.ZipFile(f"{sys.argv[1]}/{name}", "w") as archive:
+        archive.writestr("metin.txt", "merhaba")
+ZIPS
+wine "C:\\Program Files\\Zelvora\\zelvora-cli.exe" --comment "Kurulumdan yorum" "Z:${work//\//\\}\\tree" >"$work/report.txt" \
+  || fail "the installed zelvora-cli failed: $(cat "$work/report.txt")"
+for name in bir.zip alt/iki.zip; do
+  unzip -tq "$work/tree/$name" >/dev/null || fail "$name is damaged"
+  unzip -z "$work/tree/$name" | grep -q "Kurulumdan yorum" || fail "$name has no comment"
+done
+
+wine "C:\\Program Files\\Zelvora\\kaldir.exe" /S
+wait_for gone || fail "the uninstall left something behind"
+echo "installer_check: installed, stamped a tree, uninstalled without a trace"

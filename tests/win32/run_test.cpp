@@ -1,0 +1,217 @@
+// A run from the main window: a whole tree on a drive of its own, the window
+// during the run, a stop, a close, an I/O error and a refused comment.
+#include <filesystem>
+
+#include "maker_addresses.h"
+#include "program_values.h"
+#include "scratch_folder.h"
+#include "window_fixture.h"
+#include "window_text.h"
+#include "windows_test_support.h"
+#include "zip_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Summary(int subfolders, int files, int zips, int commented) {
+  return {"", Windows1254(u8"Bulunan Alt Klasör Sayısı : ") + std::to_string(subfolders),
+          Windows1254(u8"Bulunan Dosya Sayısı : ") + std::to_string(files),
+          "Bulunan " + std::to_string(zips) + Windows1254(u8" adet zip dosyasından, ") +
+              std::to_string(commented) + " tanesine yorum eklendi."};
+}
+
+const std::string kStopLine = Windows1254(u8"İşlem kullanıcı tarafından sonlandırıldı !");
+
+class WindowRunTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    const std::string drive = EnvironmentValue("ZELVORA_TEST_RUN_DRIVE");
+    if (drive.empty()) GTEST_SKIP() << "no drive for the runs (ZELVORA_TEST_RUN_DRIVE)";
+    WindowTest::SetUp();
+    tree = drive + "\\run-" + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetTickCount());
+    MakeFoldersAnsi(tree);
+    UseTempFolder(temp.path() + "\\");
+  }
+  void TearDown() override {
+    if (!tree.empty()) {
+      ClearAttributesBelow(tree);
+      std::error_code ignored;
+      std::filesystem::remove_all(tree, ignored);
+    }
+    WindowTest::TearDown();
+  }
+
+  void Put(const std::string& relative, const std::string& bytes) {
+    const std::string path = tree + "\\" + relative;
+    MakeFoldersAnsi(path.substr(0, path.find_last_of('\\')));
+    ASSERT_TRUE(WriteFileAnsi(path, bytes));
+  }
+  std::string Read(const std::string& relative) { return ReadFileAnsi(tree + "\\" + relative); }
+
+  void ChooseTree() {
+    browserAnswers = {tree};
+    Click(form1->SpeedButton1);
+  }
+  std::string Comment(const std::string& box) { return box + "\r\n\r\n" + CommentTrailer(); }
+  Lines Report() { return LinesOf(form1->Memo2); }
+
+  void ExpectIdle() {
+    EXPECT_EQ(WindowText(form1->Button4), "Başla");
+    for (HWND control : {form1->Memo1, form1->SpeedButton1, form1->Button1, form1->Button3}) {
+      EXPECT_TRUE(IsWindowEnabled(control));
+    }
+    EXPECT_EQ(form1->PathLabel1->Caption(), tree);
+    EXPECT_FALSE(StopRequested);
+    EXPECT_TRUE(TempFilesIn(temp.path()).empty());
+  }
+
+  ScratchFolder temp;
+  std::string tree;
+};
+
+TEST_F(WindowRunTest, AWholeTreeIsStampedAndTheReportEndsWithTheSummary) {
+  const std::string plain = StoredZip({{"a.txt", "bir"}});
+  const std::string commented = StoredZip({{"c.txt", "üç"}}, "eski yorum");
+  Put("a.zip", plain);
+  Put("alt\\b.ZIP", plain);
+  Put("alt\\c.zip", commented);
+  Put(".gizli\\d.zip", plain);
+  Put("notlar.txt", "not");
+  ChooseTree();
+  SendMessageA(form1->Memo1, WM_LBUTTONDOWN, MK_LBUTTON, 0);  // the first press empties it
+  SetWindowTextA(form1->Memo1, "Arşivin yorumu\r\nikinci satır");
+  Click(form1->Button4);
+
+  Lines expected = {tree + "\\alt\\c.zip" + Windows1254(u8" - Başarısız !")};
+  for (const std::string& line : Summary(1, 4, 3, 2)) expected.push_back(line);
+  EXPECT_EQ(Report(), expected);
+  const std::string comment = Comment(Windows1254(u8"Arşivin yorumu\r\nikinci satır"));
+  EXPECT_EQ(Read("a.zip"), WithComment(plain, comment));
+  EXPECT_EQ(Read("alt\\b.ZIP"), WithComment(plain, comment));
+  EXPECT_EQ(Read("alt\\c.zip"), commented);
+  EXPECT_EQ(Read(".gizli\\d.zip"), plain);
+  EXPECT_TRUE(messages.empty());
+  ExpectIdle();
+}
+
+TEST_F(WindowRunTest, DuringARunOnlyYardimAndDurCanBePressed) {
+  Put("buyuk.zip", StoredZipOfSize(1024 * 1024));
+  ChooseTree();
+  int runningSamples = 0;
+  Sampler sampler([&] {
+    if (WindowText(form1->Button4) != "Dur") return;
+    ++runningSamples;
+    EXPECT_FALSE(IsWindowEnabled(form1->Memo1));
+    EXPECT_FALSE(IsWindowEnabled(form1->SpeedButton1));
+    EXPECT_FALSE(IsWindowEnabled(form1->Button1));
+    EXPECT_FALSE(IsWindowEnabled(form1->Button3));
+    EXPECT_TRUE(Clickable(form1->Button2));
+    EXPECT_TRUE(Clickable(form1->Button4));
+    EXPECT_EQ(form1->PathLabel1->Caption(), tree + "\\buyuk.zip");
+  });
+  Click(form1->Button4);
+  EXPECT_GT(runningSamples, 0);
+  EXPECT_EQ(Report(), Summary(0, 1, 1, 1));
+  ExpectIdle();
+}
+
+TEST_F(WindowRunTest, DurDuringALargeArchiveFinishesItAndEndsTheWalk) {
+  const std::string big = StoredZipOfSize(1024 * 1024);
+  Put("bir.zip", big);
+  Put("iki.zip", big);
+  int stops = 0;
+  ChooseTree();
+  Sampler sampler([&] {
+    if (stops == 0 && WindowText(form1->Button4) == "Dur") {
+      ++stops;
+      Click(form1->Button4);
+    }
+  });
+  Click(form1->Button4);
+  ASSERT_EQ(stops, 1);
+  Lines expected = {kStopLine, ""};
+  for (const std::string& line : Summary(0, 1, 1, 1)) expected.push_back(line);
+  EXPECT_EQ(Report(), expected);
+  // The archive in progress was finished, the other one never begun.
+  const int stamped = (Read("bir.zip") != big) + (Read("iki.zip") != big);
+  EXPECT_EQ(stamped, 1);
+  ExpectIdle();
+}
+
+TEST_F(WindowRunTest, YardimDuringARunKeepsDurOutOfReachUntilTamam) {
+  Put("buyuk.zip", StoredZipOfSize(2 * 1024 * 1024));
+  ChooseTree();
+  int step = 0;
+  Sampler sampler([&] {
+    if (WindowText(form1->Button4) != "Dur") return;
+    if (step == 0) {
+      Click(form1->Button2);
+    } else if (step == 1) {
+      EXPECT_TRUE(form4->Visible());
+      EXPECT_FALSE(Clickable(form1->Button4));
+      Click(form4->SpeedButton1);
+    } else if (step == 2) {
+      EXPECT_TRUE(Clickable(form1->Button4));
+    }
+    ++step;
+  });
+  Click(form1->Button4);
+  EXPECT_GE(step, 3);
+  EXPECT_EQ(Report(), Summary(0, 1, 1, 1));
+  ExpectIdle();
+}
+
+TEST_F(WindowRunTest, ClosingTheMainWindowDuringARunEndsTheProgramOnceTheRunIsOver) {
+  Put("buyuk.zip", StoredZipOfSize(1024 * 1024));
+  ChooseTree();
+  int closes = 0, quitsDuringRun = 0;
+  Sampler sampler([&] {
+    if (WindowText(form1->Button4) != "Dur") return;
+    if (closes++ == 0) SendMessageA(form1->Handle(), WM_CLOSE, 0, 0);
+    quitsDuringRun += quitRequests;
+  });
+  Click(form1->Button4);
+  EXPECT_GT(closes, 0);
+  EXPECT_EQ(quitsDuringRun, 0);
+  EXPECT_EQ(quitRequests, 1);
+  EXPECT_EQ(Report(), Summary(0, 1, 1, 1));
+}
+
+TEST_F(WindowRunTest, AnIoErrorEndsTheRunWithItsMessageAndTheWindowGoesBackToIdle) {
+  // A folder that the test run makes with one archive in it that links to the
+  // reading process's own memory, whose first page is never mapped: every
+  // read of it fails with the system's I/O error.
+  const std::string unreadable = EnvironmentValue("ZELVORA_TEST_UNREADABLE_TREE");
+  if (unreadable.empty()) GTEST_SKIP() << "no folder with an unreadable archive";
+  browserAnswers = {unreadable};
+  Click(form1->SpeedButton1);
+  Click(form1->Button4);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].icon, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_EQ(messages[0].text, "I/O error 21");
+  EXPECT_EQ(Report(),
+            Lines({unreadable + "\\bozuk.zip" + Windows1254(u8" - Başarısız ! I/O error 21")}));
+  EXPECT_EQ(WindowText(form1->Button4), "Başla");
+  EXPECT_TRUE(IsWindowEnabled(form1->Button1));
+  EXPECT_EQ(form1->PathLabel1->Caption(), unreadable);
+  EXPECT_TRUE(TempFilesIn(temp.path()).empty());
+}
+
+TEST_F(WindowRunTest, ACommentTooLongForAnArchiveIsRefusedAndNothingIsTouched) {
+  const std::string plain = StoredZip({{"a.txt", "bir"}});
+  Put("a.zip", plain);
+  ChooseTree();
+  SetWindowTextA(form1->Memo2, "önceki rapor\r\n");
+  SetWindowTextA(form1->Memo1, std::string(70000, 'y').c_str());
+  Click(form1->Button4);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].icon, 0u);
+  EXPECT_FALSE(messages[0].text.empty());
+  EXPECT_EQ(Report(), Lines({Windows1254(u8"önceki rapor")}));
+  EXPECT_EQ(Read("a.zip"), plain);
+  ExpectIdle();
+}
+
+}  // namespace

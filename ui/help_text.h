@@ -1,8 +1,0 @@
-// The fixed help text of the Help window, one string a line.
-#pragma once
-
-#include <QStringList>
-
-// The 45 lines, blanks at their ends included; the last two give the maker's
-// mail and web addresses.
-QStringList HelpLines();

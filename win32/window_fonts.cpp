@@ -1,0 +1,31 @@
+#include "window_fonts.h"
+
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using FontKey = std::tuple<std::string, int, bool, bool>;
+
+std::map<FontKey, HFONT>& MadeFonts() {
+  static std::map<FontKey, HFONT> fonts;
+  return fonts;
+}
+
+}  // namespace
+
+HFONT FontFor(const FontLook& look) {
+  const FontKey key{look.face, look.pixelHeight, look.bold, look.underline};
+  auto& fonts = MadeFonts();
+  const auto made = fonts.find(key);
+  if (made != fonts.end()) return made->second;
+  const HFONT font =
+      CreateFontA(-look.pixelHeight, 0, 0, 0, look.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                  look.underline, FALSE, TURKISH_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, look.face);
+  fonts.emplace(key, font);
+  return font;
+}
+
+HFONT WindowFont() { return FontFor(FontLook{}); }
