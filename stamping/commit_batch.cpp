@@ -17,7 +17,7 @@ namespace {
 
 // Syncs of different files proceed together: the file system joins them
 // into few journal commits and the disk sees one deep queue.
-constexpr unsigned kSyncThreads = 8;
+constexpr unsigned kSyncThreads = 32;
 
 // Calls `work` for 0 .. count-1, on up to kSyncThreads threads; on this
 // thread alone when no further thread can be had.

@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "file_system_posix.h"
 #include "temp_names.h"
 
@@ -51,9 +53,14 @@ bool LinkDescriptor(int fd, int folder, const std::string& name) {
   return ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+// The names are numbered on through the run, so that copies committed
+// together, whose old archives wait under their names until the folder is
+// synced, never try the names of the others first.
 ErrorCode NameUnnamed(int fd, int folder, std::string& name) {
+  static std::atomic<unsigned> nextNumber{0};
+  const auto processId = static_cast<std::uint32_t>(::getpid());
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string candidate = BesideName(::getpid(), attempt);
+    const std::string candidate = BesideName(processId, nextNumber++);
     if (LinkDescriptor(fd, folder, candidate)) {
       name = candidate;
       return kErrorSuccess;

@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "file_system_posix.h"
 #include "file_transfer.h"
@@ -37,10 +42,73 @@ ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted, std:
   return kErrorSuccess;
 }
 
+namespace {
+
+// Starting write-back can wait for the disk's queue for a long time, so it
+// is done by a thread of its own, never by the window's: each request holds
+// a descriptor of its own, and requests beyond a few waiting are dropped. A
+// failure only means that the sync writes those bytes itself.
+class WriteBackStarter {
+ public:
+  static WriteBackStarter& Instance() {
+    // Never destroyed: its thread may still wait when the program ends.
+    static WriteBackStarter* const instance = new WriteBackStarter;
+    return *instance;
+  }
+
+  void Request(int fd, std::uint64_t offset, std::uint64_t length) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!Started() || requests_.size() >= kMostWaiting) {
+      ::close(own);
+      return;
+    }
+    requests_.push_back({own, offset, length});
+    waiting_.notify_one();
+  }
+
+ private:
+  struct Range {
+    int fd;
+    std::uint64_t offset;
+    std::uint64_t length;
+  };
+  static constexpr std::size_t kMostWaiting = 16;
+
+  bool Started() {
+    if (started_) return true;
+    try {
+      std::thread(&WriteBackStarter::Serve, this).detach();
+      started_ = true;
+    } catch (const std::system_error&) {
+    }
+    return started_;
+  }
+
+  void Serve() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      waiting_.wait(lock, [this] { return !requests_.empty(); });
+      const Range range = requests_.front();
+      requests_.pop_front();
+      lock.unlock();
+      ::sync_file_range(range.fd, static_cast<off_t>(range.offset),
+                        static_cast<off_t>(range.length), SYNC_FILE_RANGE_WRITE);
+      ::close(range.fd);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable waiting_;
+  std::deque<Range> requests_;
+  bool started_ = false;
+};
+
+}  // namespace
+
 void StartWriteBack(const File& file, std::uint64_t offset, std::uint64_t length) {
-  // A failure here only means that the sync will write these bytes itself.
-  ::sync_file_range(posix::Descriptor(file), static_cast<off_t>(offset), static_cast<off_t>(length),
-                    SYNC_FILE_RANGE_WRITE);
+  WriteBackStarter::Instance().Request(posix::Descriptor(file), offset, length);
 }
 
 // A waiting copy holds three descriptors (the copy, its folder, the

@@ -1,5 +1,7 @@
 #include "sync_serving_window.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -11,7 +13,7 @@ namespace {
 
 // How long the window waits between two processings while the job runs:
 // below the time of one block's read and write from a disk.
-constexpr std::chrono::milliseconds kServingInterval{2};
+constexpr std::chrono::microseconds kServingInterval{1000};
 
 class JobOutcome {
  public:
@@ -58,6 +60,11 @@ platform::ErrorCode RunWhileServingWindow(RunWindow& window,
   std::thread worker;
   try {
     worker = std::thread(RunJob, std::cref(job), std::ref(outcome));
+#ifdef __linux__
+    // Named before the window is first served, so that a look at the
+    // process shows what it waits for.
+    pthread_setname_np(worker.native_handle(), kSyncThreadName);
+#endif
   } catch (const std::system_error&) {
     // No thread to be had: the job runs here, the window waits for it.
     window.ProcessPendingMessages();

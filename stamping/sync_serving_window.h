@@ -10,6 +10,9 @@
 #include "error_numbers.h"
 #include "run_window.h"
 
+// The name of the second thread on Linux, while it runs a job.
+constexpr const char* kSyncThreadName = "zelvora-sync";
+
 // Runs `job` on a second thread and processes the window's pending messages
 // until it has ended, at least once. Returns the job's result; an exception
 // of the job leaves from here. The job must touch nothing that a handler of

@@ -1,18 +1,29 @@
-// How many threads this process has now: more than one only while the
-// writer waits for a sync or a commit beside the window.
+// Whether the writer waits, at this moment, for a sync or a commit beside the
+// window: its thread has a name of its own while it runs.
 #pragma once
 
 #include <dirent.h>
 
-inline int ThreadsOfThisProcess() {
+#include <fstream>
+#include <string>
+
+#include "sync_serving_window.h"
+
+inline bool SyncThreadRuns() {
   DIR* tasks = ::opendir("/proc/self/task");
-  if (tasks == nullptr) return 0;
-  int count = 0;
-  while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
+  if (tasks == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    found = found || name == kSyncThreadName;
+  }
   ::closedir(tasks);
-  return count;
+  return found;
 }
 
 // Whether the window is being served from inside a block copy rather than
 // beside a sync.
-inline bool ServedByTheCopy() { return ThreadsOfThisProcess() == 1; }
+inline bool ServedByTheCopy() { return !SyncThreadRuns(); }

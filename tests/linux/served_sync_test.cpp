@@ -1,6 +1,6 @@
 // The sync of a large archive's copy runs beside the window, which is served
-// meanwhile: the window counts the processings that happen while a second
-// thread of this process exists, which only the sync makes.
+// meanwhile: the window counts the processings that happen while the
+// thread of the sync runs.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include "zip_fixture.h"
 
 TEST(ServedSync, TheWindowIsServedWhileALargeCopyIsSynced) {
-  ASSERT_EQ(ThreadsOfThisProcess(), 1);
   ScratchFolder scratch;
   MakeFolders(scratch / "tmp");
   UseTempFolder(scratch / "tmp/");
@@ -23,7 +22,7 @@ TEST(ServedSync, TheWindowIsServedWhileALargeCopyIsSynced) {
   RunCounters = TRunCounters{};
   RecordingWindow window;
   int servedBesideTheSync = 0;
-  window.onProcess = [&](RecordingWindow&) { servedBesideTheSync += ThreadsOfThisProcess() > 1; };
+  window.onProcess = [&](RecordingWindow&) { servedBesideTheSync += SyncThreadRuns(); };
 
   ASSERT_EQ(AddZipComment(archive, "yorum", window), 0);
   EXPECT_EQ(RunCounters.CommentedCount, 1);

@@ -11,14 +11,13 @@ call of a kind (SIGINT: the CLI's stop; SIGKILL: a kill).
 
 import os
 import re
-import resource
-import signal
 import subprocess
 import unittest
 
 import archives
 import reltools
 from archives import zip_bytes
+from fault_space_test import limit_file_size
 from reltools import FAILED, FAILED_WITH_CODE, check_whole, scratch_folder, snapshot, temp_files
 
 TEXT = "toplu"
@@ -117,14 +116,6 @@ def main_thread_opens(tree, temp):
 
 def has_strace():
     return subprocess.run(["which", STRACE], capture_output=True).returncode == 0
-
-
-def limit_file_size(limit):
-    def limit_in_child():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-
-    return limit_in_child
 
 
 class ReportInBatches(unittest.TestCase):
