@@ -74,7 +74,9 @@ void RaiseOpenFileLimit();
 
 // Removes `name` from the folder if it is the copy beside an archive that a
 // run of `processId` left: a regular file of this user with one link, and no
-// such process alive. Anything else is left alone; false then.
-bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId);
+// such process alive. Anything else is left alone; false then. With `remove`
+// false nothing is removed: it tells whether the file would be (a dry run).
+bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId,
+                        bool remove = true);
 
 }  // namespace platform

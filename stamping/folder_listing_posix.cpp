@@ -180,13 +180,14 @@ void RaiseOpenFileLimit() {
   ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId) {
+bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId,
+                        bool remove) {
   const int fd = FdOf(folder);
   struct stat info;
   if (StatRetrying(fd, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid()) return false;
   if (ProcessAlive(processId)) return false;
-  return ::unlinkat(fd, name.c_str(), 0) == 0;
+  return !remove || ::unlinkat(fd, name.c_str(), 0) == 0;
 }
 
 int posix::FolderDescriptor(const Folder& folder) { return FdOf(folder); }

@@ -170,7 +170,8 @@ std::size_t FoldersHeldAtOnce() { return std::numeric_limits<std::size_t>::max()
 
 void RaiseOpenFileLimit() {}
 
-bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId) {
+bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId,
+                        bool remove) {
   if (!ProcessGone(processId)) return false;
   const std::string path = Opened(folder).path + name;
   // Nobody else may open it while it is looked at.
@@ -182,7 +183,7 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
       GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
       !(info.dwFileAttributes & kNoFile) && info.nNumberOfLinks == 1 && OwnedByThisUser(file);
   CloseHandle(file);
-  return leftover && DeleteFileA(path.c_str());
+  return leftover && (!remove || DeleteFileA(path.c_str()));
 }
 
 }  // namespace platform

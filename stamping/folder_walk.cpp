@@ -8,6 +8,7 @@
 #include "folder_listing.h"
 #include "program_values.h"
 #include "report_lines.h"
+#include "run_modes.h"
 #include "temp_names.h"
 #include "zip_comment_writer.h"
 
@@ -141,10 +142,11 @@ void Walk::HandleEntry(const ListingEntry& entry) {
 }
 
 void Walk::HandleFile(const std::string& prefix, const std::string& name) {
-  // The hidden copy that a killed run left beside an archive goes, unseen.
+  // The hidden copy that a killed run left beside an archive goes, unseen; a
+  // dry run leaves it where it is and, like the real run, does not count it.
   const std::optional<std::uint32_t> leftBy = BesideNameProcess(name);
   if (leftBy && !levels_.empty() && Reopen(levels_.size() - 1) == platform::kErrorSuccess &&
-      platform::RemoveLeftoverCopy(levels_.back().folder, name, *leftBy)) {
+      platform::RemoveLeftoverCopy(levels_.back().folder, name, *leftBy, !RunModes.dryRun)) {
     return;
   }
   ++RunCounters.FileCount;

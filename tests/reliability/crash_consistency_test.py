@@ -15,8 +15,6 @@ slow disk, without tmpfs, comes near it).
 import os
 import random
 import shutil
-import signal
-import subprocess
 import time
 import unittest
 
@@ -91,15 +89,9 @@ class CrashConsistency(unittest.TestCase):
         deadline = time.monotonic() + BUDGET
         while tally.kills < KILLS and time.monotonic() < deadline:
             restore(root, original)
-            process = subprocess.Popen(
-                [reltools.CLI, b"--comment", TEXT.encode(), folder],
-                env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
-                stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL,
+            process = reltools.killed_after(
+                [reltools.CLI, b"--comment", TEXT.encode(), folder], temp, rng.uniform(0, duration)
             )
-            time.sleep(rng.uniform(0, duration))
-            process.send_signal(signal.SIGKILL)
-            process.wait()
             after = snapshot(root)
             with self.subTest(kill=tally.kills, seed=SEED):
                 beside = check_whole(self, original, after, comment, to_stamp, allow_beside=True)

@@ -50,8 +50,8 @@ class WalkCase(unittest.TestCase):
         self.temp = os.path.join(self.scratch, b"tmp")
         os.mkdir(self.temp)
 
-    def run_on_root(self, prefix=(), **kwargs):
-        command = [*prefix, reltools.CLI, b"--comment", TEXT.encode(), self.root + b"/"]
+    def run_on_root(self, prefix=(), options=(), **kwargs):
+        command = [*prefix, reltools.CLI, *options, b"--comment", TEXT.encode(), self.root + b"/"]
         completed = subprocess.run(
             command,
             env=dict(os.environ, TMPDIR=os.fsdecode(self.temp)),
@@ -246,8 +246,11 @@ class LeftoverCopies(WalkCase):
             kept.append(theirs)
         before = snapshot(self.root)
 
+        dry = self.run_on_root(options=[b"--dry-run"])
+        self.assertEqual(snapshot(self.root), before)  # a dry run removes nothing
         run = self.run_on_root()
 
+        self.assertEqual((dry.status, dry.lines), (run.status, run.lines), (dry, run))
         after = snapshot(self.root)
         self.assertEqual(sorted(after), sorted(p for p in before if p not in removed))
         for name in kept:

@@ -11,9 +11,7 @@ ZELVORA_KILL_SEED the seed of the random moments.
 import io
 import os
 import random
-import signal
 import struct
-import subprocess
 import time
 import unittest
 import zipfile
@@ -74,15 +72,7 @@ class ModesKilled(unittest.TestCase):
 
             rng = random.Random(SEED)
             for kill in range(KILLS):
-                process = subprocess.Popen(
-                    command,
-                    env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
-                    stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL,
-                )
-                time.sleep(rng.uniform(0, duration))
-                process.send_signal(signal.SIGKILL)
-                process.wait()
+                reltools.killed_after(command, temp, rng.uniform(0, duration))
                 after = snapshot(root)
                 with self.subTest(mode=mode, kill=kill, seed=SEED):
                     self.check_each_file(original, after, results)

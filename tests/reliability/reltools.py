@@ -10,10 +10,12 @@ import functools
 import os
 import re
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from archives import stamped, zip_bytes
@@ -83,6 +85,21 @@ def run_cli(args, tmpdir, cli=CLI, unprivileged=False, timeout=300, **kwargs):
         command, env=environment, capture_output=True, timeout=timeout, **kwargs
     )
     return Run(completed)
+
+
+def killed_after(command, tmpdir, delay):
+    """Starts `command` with TMPDIR set, kills it with SIGKILL after `delay`
+    seconds and waits for it; returns the ended process."""
+    process = subprocess.Popen(
+        command,
+        env=dict(os.environ, TMPDIR=os.fsdecode(tmpdir)),
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    time.sleep(delay)
+    process.send_signal(signal.SIGKILL)
+    process.wait()
+    return process
 
 
 def composed_comment(text, scratch):
