@@ -201,7 +201,10 @@ class KillsInsideABatch(unittest.TestCase):
                 self.assertNotEqual(run.status, 0, run)  # it was killed
                 check_whole(self, before, snapshot(tree), comment, may_stamp, allow_beside=True)
                 self.assertEqual(temp_files(temp), [])
-                for beside in reltools.leftovers_beside(snapshot(tree), before):
+                left = reltools.leftovers_beside(snapshot(tree), before)
+                print(f"\nkilled at {moment[0]} #{moment[1]}: {len(left)} hidden copies left",
+                      flush=True)
+                for beside in left:
                     os.unlink(os.path.join(tree, beside))
                 rest = reltools.run_cli([b"--comment", TEXT, tree], temp)
                 self.assertEqual(rest.summary()[:3], walk.summary[:3], rest)
