@@ -204,11 +204,11 @@ class KillsInsideABatch(unittest.TestCase):
                 left = reltools.leftovers_beside(snapshot(tree), before)
                 print(f"\nkilled at {moment[0]} #{moment[1]}: {len(left)} hidden copies left",
                       flush=True)
-                for beside in left:
-                    os.unlink(os.path.join(tree, beside))
+                # The next run removes them and finishes the job.
                 rest = reltools.run_cli([b"--comment", TEXT, tree], temp)
                 self.assertEqual(rest.summary()[:3], walk.summary[:3], rest)
                 after = snapshot(tree)
+                self.assertEqual(reltools.leftovers_beside(after, before), [])
                 for path in may_stamp:
                     self.assertEqual(after[path][1], archives.stamped(before[path][1], comment))
 
