@@ -56,6 +56,15 @@ void ConsoleRunWindow::AppendReportLine(const std::string& line) {
   if (wasShown) ShowProgress();
 }
 
+void ConsoleRunWindow::NoteLeftover(const std::string& path) {
+  const bool wasShown = progressShown_;
+  HideProgress();
+  std::string native, missing;
+  Utf8ToNative(EscapeControlCharacters(NativeToUtf8(path)), native, missing);
+  io_.messages << "zelvora-cli: silinemeyen dosya kaldı: " << native << '\n' << std::flush;
+  if (wasShown) ShowProgress();
+}
+
 void ConsoleRunWindow::ProcessPendingMessages() {
   // A signal is a click on "Dur" only: one that arrives before the run has
   // begun waits for it, and never starts a run.

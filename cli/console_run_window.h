@@ -30,6 +30,7 @@ class ConsoleRunWindow : public RunWindow {
   void ClearReport() override {}
   void AppendReportLine(const std::string& line) override;
   void ProcessPendingMessages() override;
+  void NoteLeftover(const std::string& path) override;
 
   // The errno of the first Report line that could not be written, 0 if none.
   int ReportWriteError() const { return reportWriteError_; }

@@ -73,6 +73,7 @@ class CommitBatch : public RunWindow {
   void ClearReport() override { window_.ClearReport(); }
   void AppendReportLine(const std::string& line) override;
   void ProcessPendingMessages() override { window_.ProcessPendingMessages(); }
+  void NoteLeftover(const std::string& path) override { window_.NoteLeftover(path); }
 
  private:
   struct Entry {

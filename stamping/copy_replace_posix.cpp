@@ -88,8 +88,8 @@ bool ExchangedTheArchive(int folder, const std::string& copyName, const std::str
 
 // The old archive, now under the copy's name, goes; one more try when the
 // first fails, so that a passing fault leaves nothing behind.
-void RemoveOldArchive(int folder, const std::string& name) {
-  if (::unlinkat(folder, name.c_str(), 0) != 0) ::unlinkat(folder, name.c_str(), 0);
+bool RemoveOldArchive(int folder, const std::string& name) {
+  return ::unlinkat(folder, name.c_str(), 0) == 0 || ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
 ErrorCode ExchangeChecked(int fd, int folder, const OpenedArchive& archive,
@@ -162,7 +162,9 @@ ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode
     Exchange(folder, copy.path_, archive.name());
     return folderSync;
   }
-  RemoveOldArchive(folder, copy.path_);
+  if (!RemoveOldArchive(folder, copy.path_)) {
+    copy.leftover_ = posix::FolderOf(archive.path()) + "/" + copy.path_;
+  }
   copy.MarkCommitted();
   return kErrorSuccess;
 }

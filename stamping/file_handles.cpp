@@ -24,13 +24,16 @@ OpenedArchive::~OpenedArchive() {
 
 void TempCopy::RollBack() {
   file_.Close();
-  if (!committed_ && !path_.empty()) native::RemoveCopy(folder_, path_);
+  if (!committed_ && !path_.empty() && !native::RemoveCopy(folder_, path_) && !folder_.IsOpen()) {
+    leftover_ = path_;
+  }
   path_.clear();
   folder_.Close();
 }
 
 void TempCopy::Start(bool beside) {
   RollBack();
+  leftover_.clear();
   beside_ = beside;
   committed_ = false;
 }

@@ -10,6 +10,6 @@ namespace platform::native {
 ErrorCode CloseFile(File::Native file);
 void RestoreArchiveAttributes(const std::string& path, const SavedAttributes& saved);
 // Removes a copy's name: `path` relative to `folder` when that is open.
-void RemoveCopy(const File& folder, const std::string& path);
+bool RemoveCopy(const File& folder, const std::string& path);
 
 }  // namespace platform::native

@@ -168,6 +168,10 @@ class TempCopy {
   // The copy's name; "" while it has none (an unnamed copy beside the archive).
   const std::string& path() const { return path_; }
   bool committed() const { return committed_; }
+  // A file of this copy's that could not be removed once the copy had taken
+  // the archive's place (the replaced archive, or the first copy of two);
+  // "" when none.
+  const std::string& leftover() const { return leftover_; }
   void RollBack();
 
  private:
@@ -189,6 +193,7 @@ class TempCopy {
   std::string path_;  // "" while the copy has no name
   bool beside_ = false;
   bool committed_ = false;
+  std::string leftover_;
 };
 
 // Creates the copy under `path`, readable by its owner only. Never opens,

@@ -386,7 +386,9 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
   return kErrorSuccess;
 }
 
-void native::RemoveCopy(const File&, const std::string& path) { DeleteFileA(path.c_str()); }
+bool native::RemoveCopy(const File&, const std::string& path) {
+  return DeleteFileA(path.c_str()) != 0;
+}
 
 // The first copy goes to the temporary folder: moved from there, it takes the
 // archive's place without a second copy when both lie on one volume.

@@ -31,4 +31,9 @@ class RunWindow {
   // Handles every pending event; a click on "Dur" arrives here, in the
   // middle of a run.
   virtual void ProcessPendingMessages() = 0;
+
+  // A file of the run's own that could not be removed after its archive's
+  // copy had taken the archive's place; the archive counts all the same. A
+  // window has no place for it beside the Report; zelvora-cli names it.
+  virtual void NoteLeftover(const std::string& path) { (void)path; }
 };

@@ -38,12 +38,9 @@ bool NoUnnamedFiles(int error) {
 
 }  // namespace
 
-void native::RemoveCopy(const File& folder, const std::string& path) {
-  if (folder.IsOpen()) {
-    ::unlinkat(Descriptor(folder), path.c_str(), 0);
-  } else {
-    ::unlink(path.c_str());
-  }
+bool native::RemoveCopy(const File& folder, const std::string& path) {
+  if (folder.IsOpen()) return ::unlinkat(Descriptor(folder), path.c_str(), 0) == 0;
+  return ::unlink(path.c_str()) == 0;
 }
 
 bool FirstCopyGoesBeside() { return true; }

@@ -67,6 +67,8 @@ ErrorCode CommitThroughCopyBeside(platform::TempCopy& temp, const platform::Open
   if (code == kErrorSuccess) code = CopyBlocks(temp.file(), beside.file(), copy, window);
   if (code == kErrorSuccess) code = KeepDate(beside, archive);
   if (code == kErrorSuccess) code = CommitServed(beside, archive, window);
+  // The first copy has done its part: it goes now, or is named as left over.
+  if (code == kErrorSuccess) temp.RollBack();
   return code;
 }
 
@@ -122,7 +124,10 @@ class ArchiveCopy : public WaitingCopy {
   ErrorCode Complete(ErrorCode folderSync) override {
     return platform::CompleteCommit(temp, archive, folderSync);
   }
-  void CountIn(RunWindow& window) const override { CountOutcome(outcome, path_, window); }
+  void CountIn(RunWindow& window) const override {
+    CountOutcome(outcome, path_, window);
+    if (!temp.leftover().empty()) window.NoteLeftover(temp.leftover());
+  }
 
  private:
   static std::string FolderPrefixOf(const std::string& path) {

@@ -203,6 +203,33 @@ class Durability(unittest.TestCase):
             self.assertTrue(any(replaced < i < summary for i in synced), b"\n".join(calls))
 
 
+class LeftoverAfterTheReplace(unittest.TestCase):
+    def test_an_old_archive_that_cannot_be_removed_is_named_and_the_archive_counts(self):
+        with scratch_folder() as scratch:
+            temp = os.path.join(scratch, b"tmp")
+            os.mkdir(temp)
+            tree = os.path.join(scratch, b"tree")
+            os.mkdir(tree)
+            original = zip_bytes([("a", b"a")])
+            archive = os.path.join(tree, b"a.zip")
+            reltools.write_file(archive, original)
+            comment = reltools.composed_comment(TEXT, scratch)
+
+            process = strace_cli(["-e", "trace=unlinkat", "-e", "inject=unlinkat:error=EIO"],
+                                 [b"--comment", TEXT, tree + b"/"], temp)
+            run = finished(process)
+
+            self.assertEqual(run.status, 0, run)
+            self.assertEqual(run.summary(), (0, 1, 1, 1), run)
+            archives.check_with_readers(self, archive, comment)
+            left = [n for n in os.listdir(tree) if HIDDEN.search(n)]
+            self.assertEqual(len(left), 1, os.listdir(tree))
+            with open(os.path.join(tree, left[0]), "rb") as f:
+                self.assertEqual(f.read(), original)  # the archive as it was, not lost
+            named = "zelvora-cli: silinemeyen dosya kaldı: ".encode() + tree + b"/" + left[0]
+            self.assertIn(named, run.stderr, run)
+
+
 class AttributesCarried(unittest.TestCase):
     def test_extended_attributes_and_acl_entries_stay(self):
         with scratch_folder() as scratch:
