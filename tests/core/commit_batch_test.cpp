@@ -40,7 +40,7 @@ class Journal {
   Lines events_;
 };
 
-struct FakeSpec {
+struct FakeOutcomes {
   std::string path;
   std::string folder = "F";
   bool placed = true;
@@ -52,41 +52,42 @@ struct FakeSpec {
 
 class FakeCopy : public WaitingCopy {
  public:
-  FakeCopy(FakeSpec spec, Journal& journal) : spec_(std::move(spec)), journal_(journal) {}
+  FakeCopy(FakeOutcomes outcomes, Journal& journal)
+      : outcomes_(std::move(outcomes)), journal_(journal) {}
   ~FakeCopy() override {
-    if (!inPlace_) journal_.Add("rolled back " + spec_.path);
+    if (!inPlace_) journal_.Add("rolled back " + outcomes_.path);
   }
 
-  const std::string& ArchivePath() const override { return spec_.path; }
-  std::uint64_t Bytes() const override { return spec_.bytes; }
-  std::string FolderKey() const override { return spec_.folder; }
+  const std::string& ArchivePath() const override { return outcomes_.path; }
+  std::uint64_t Bytes() const override { return outcomes_.bytes; }
+  std::string FolderKey() const override { return outcomes_.folder; }
   platform::ErrorCode MakeDurable() override {
-    journal_.Add("durable " + spec_.path);
-    return spec_.durable;
+    journal_.Add("durable " + outcomes_.path);
+    return outcomes_.durable;
   }
   platform::ErrorCode TakeArchivesPlace() override {
-    journal_.Add("place " + spec_.path);
-    return spec_.place;
+    journal_.Add("place " + outcomes_.path);
+    return outcomes_.place;
   }
   platform::ErrorCode SyncFolder() override {
-    journal_.Add("sync folder " + spec_.folder);
-    return spec_.folderSync;
+    journal_.Add("sync folder " + outcomes_.folder);
+    return outcomes_.folderSync;
   }
   platform::ErrorCode Complete(platform::ErrorCode folderSync) override {
-    journal_.Add((folderSync == 0 ? "keep " : "give back ") + spec_.path);
+    journal_.Add((folderSync == 0 ? "keep " : "give back ") + outcomes_.path);
     inPlace_ = folderSync == 0;
     return folderSync;
   }
   void CountIn(RunWindow& window) const override {
-    if (spec_.placed) {
+    if (outcomes_.placed) {
       ++RunCounters.CommentedCount;
     } else {
-      window.AppendReportLine(NotCommentedLine(spec_.path));
+      window.AppendReportLine(NotCommentedLine(outcomes_.path));
     }
   }
 
  private:
-  FakeSpec spec_;
+  FakeOutcomes outcomes_;
   Journal& journal_;
   bool inPlace_ = false;
 };
@@ -95,8 +96,8 @@ class CommitBatchTest : public ::testing::Test {
  protected:
   void SetUp() override { RunCounters = TRunCounters{}; }
 
-  void Wait(CommitBatch& batch, FakeSpec spec) {
-    batch.Wait(std::make_unique<FakeCopy>(std::move(spec), journal));
+  void Wait(CommitBatch& batch, FakeOutcomes outcomes) {
+    batch.Wait(std::make_unique<FakeCopy>(std::move(outcomes), journal));
   }
 
   Journal journal;
@@ -178,7 +179,7 @@ TEST_F(CommitBatchTest, CommitsWhenFull) {
   const struct {
     const char* name;
     CommitBatchLimits limits;
-    FakeSpec last;
+    FakeOutcomes last;
   } kCases[] = {
       {"the number of copies reached", {3, 1000}, {"3.zip"}},
       {"the bytes reached", {100, 30}, {"3.zip"}},
