@@ -10,6 +10,8 @@ import textwrap
 import power_cut
 from power_cut import CutRun, work_folder
 
+import reltools  # noqa: E402 (found through power_cut's path)
+
 
 # Each case: files in the folder before the mount, a script run in the
 # mount's top folder (with `libc` and `sync_folder` at hand), and what the
@@ -159,4 +161,4 @@ def read_file(path):
 
 
 if __name__ == "__main__":
-    power_cut.main()
+    reltools.main()

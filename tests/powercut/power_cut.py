@@ -212,27 +212,3 @@ def work_folder(parent):
         yield path
     finally:
         shutil.rmtree(path, ignore_errors=True)
-
-
-def main():
-    """reltools.main, except with POWERCUT_KNOWN_FAULT set: the cases show a
-    fault not mended yet, and the exit status is 0 only when every case that
-    ran failed, each failure with that text; 1 when one passed (the fault is
-    mended: take the mark away) or failed otherwise."""
-    fault = os.environ.get("POWERCUT_KNOWN_FAULT")
-    if not fault:
-        reltools.main()
-    result = unittest.main(exit=False).result
-    ran = result.testsRun - len(result.skipped)
-    if result.testsRun and ran == 0:
-        sys.exit(reltools.SKIPPED_WHOLE)
-    failed = {id(getattr(case, "test_case", case)) for case, _ in result.failures}
-    shown = all(fault in text for _, text in result.failures)
-    if len(failed) == ran and shown and not result.errors:
-        print(f"known fault shown by every case: {fault}")
-        sys.exit(0)
-    print(
-        f"the known fault ({fault}) is not what every case shows: if it is mended,"
-        " take its KNOWN_FAULT mark away in tests/powercut/CMakeLists.txt"
-    )
-    sys.exit(1)

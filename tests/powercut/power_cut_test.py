@@ -300,4 +300,4 @@ class UnsyncedStamperIsCaught(PowerCutCase):
 
 
 if __name__ == "__main__":
-    power_cut.main()
+    reltools.main()
