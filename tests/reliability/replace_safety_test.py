@@ -5,6 +5,7 @@ Races are held at a chosen system call with strace's delay injection; faults
 are strace's error injection, every call of each file system call in turn.
 """
 
+import contextlib
 import os
 import re
 import subprocess
@@ -43,6 +44,17 @@ def held_at_exchange(args, tmpdir):
     delay = f"rename,renameat,renameat2:delay_enter={DELAY_US}:when=1"
     return strace_cli(["-e", "trace=rename,renameat,renameat2", "-e", f"inject={delay}"],
                       args, tmpdir)
+
+
+@contextlib.contextmanager
+def scratch_tree():
+    """A scratch folder with an empty temporary folder and an empty tree in it."""
+    with scratch_folder() as scratch:
+        temp = os.path.join(scratch, b"tmp")
+        tree = os.path.join(scratch, b"tree")
+        os.mkdir(temp)
+        os.mkdir(tree)
+        yield scratch, temp, tree
 
 
 def leftovers(*folders):
@@ -181,11 +193,7 @@ while not select.select([sys.stdin], [], [], 0)[0]:
 
 class Durability(unittest.TestCase):
     def test_the_folder_is_synced_after_the_replace_before_the_archive_counts(self):
-        with scratch_folder() as scratch:
-            temp = os.path.join(scratch, b"tmp")
-            os.mkdir(temp)
-            tree = os.path.join(scratch, b"tree")
-            os.mkdir(tree)
+        with scratch_tree() as (scratch, temp, tree):
             reltools.write_file(os.path.join(tree, b"a.zip"), zip_bytes([("a", b"a")]))
             log = os.path.join(scratch, b"strace.log")
             completed = subprocess.run(
@@ -205,11 +213,7 @@ class Durability(unittest.TestCase):
 
 class LeftoverAfterTheReplace(unittest.TestCase):
     def test_an_old_archive_that_cannot_be_removed_is_named_and_the_archive_counts(self):
-        with scratch_folder() as scratch:
-            temp = os.path.join(scratch, b"tmp")
-            os.mkdir(temp)
-            tree = os.path.join(scratch, b"tree")
-            os.mkdir(tree)
+        with scratch_tree() as (scratch, temp, tree):
             original = zip_bytes([("a", b"a")])
             archive = os.path.join(tree, b"a.zip")
             reltools.write_file(archive, original)
@@ -232,11 +236,7 @@ class LeftoverAfterTheReplace(unittest.TestCase):
 
 class AttributesCarried(unittest.TestCase):
     def test_extended_attributes_and_acl_entries_stay(self):
-        with scratch_folder() as scratch:
-            temp = os.path.join(scratch, b"tmp")
-            os.mkdir(temp)
-            tree = os.path.join(scratch, b"tree")
-            os.mkdir(tree)
+        with scratch_tree() as (scratch, temp, tree):
             archive = os.path.join(tree, b"a.zip")
             reltools.write_file(archive, zip_bytes([("a", b"a")]), 0o640)
             try:
@@ -308,12 +308,8 @@ class SystematicFaults(unittest.TestCase):
         return calls
 
     def check_every_fault(self, count):
-        with scratch_folder() as scratch:
+        with scratch_tree() as (scratch, temp, tree):
             comment = run_comment(scratch)
-            temp = os.path.join(scratch, b"tmp")
-            os.mkdir(temp)
-            tree = os.path.join(scratch, b"tree")
-            os.mkdir(tree)
             originals = {}
             for i in range(count):
                 name = b"a%d.zip" % i
