@@ -44,6 +44,16 @@ class JobOutcome {
   std::exception_ptr failure_;
 };
 
+thread_local bool servingBesideJob = false;
+
+void ServeBesideJob(RunWindow& window) {
+  struct Marked {
+    Marked() { servingBesideJob = true; }
+    ~Marked() { servingBesideJob = false; }
+  } marked;
+  window.ProcessPendingMessages();
+}
+
 void RunJob(const std::function<platform::ErrorCode()>& job, JobOutcome& outcome) {
   try {
     outcome.Finish(job(), nullptr);
@@ -67,14 +77,16 @@ platform::ErrorCode RunWhileServingWindow(RunWindow& window,
 #endif
   } catch (const std::system_error&) {
     // No thread to be had: the job runs here, the window waits for it.
-    window.ProcessPendingMessages();
+    ServeBesideJob(window);
     return job();
   }
   bool ended = false;
   while (!ended) {
-    window.ProcessPendingMessages();
+    ServeBesideJob(window);
     ended = outcome.WaitOnce();
   }
   worker.join();
   return outcome.Result();
 }
+
+bool WindowServedBesideJob() { return servingBesideJob; }

@@ -19,3 +19,7 @@ constexpr const char* kSyncThreadName = "zelvora-sync";
 // the window may touch: it is the file layer's work, never the window's.
 platform::ErrorCode RunWhileServingWindow(RunWindow& window,
                                           const std::function<platform::ErrorCode()>& job);
+
+// Whether the calling thread is, at this moment, processing the window's
+// messages from inside RunWhileServingWindow (rather than from the copy).
+bool WindowServedBesideJob();

@@ -25,5 +25,6 @@ inline bool SyncThreadRuns() {
 }
 
 // Whether the window is being served from inside a block copy rather than
-// beside a sync.
-inline bool ServedByTheCopy() { return !SyncThreadRuns(); }
+// beside a sync. The sync's thread may already have ended when the window is
+// served for the last time, so this asks the serving loop, not the threads.
+inline bool ServedByTheCopy() { return !WindowServedBesideJob(); }
