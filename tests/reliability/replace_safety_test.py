@@ -39,11 +39,38 @@ def finished(process, timeout=120):
     return reltools.Run(subprocess.CompletedProcess([], process.returncode, stdout, stderr))
 
 
+# The numbers of rename, renameat and renameat2, as /proc/<pid>/syscall shows them.
+RENAME_CALLS = {"x86_64": {"82", "264", "316"}, "aarch64": {"38", "276"}}[os.uname().machine]
+
+
 def held_at_exchange(args, tmpdir):
-    """The run, held on entering the call that replaces the archive."""
+    """The run, held on entering the call that replaces the archive; returns
+    once one of its threads waits there."""
     delay = f"rename,renameat,renameat2:delay_enter={DELAY_US}:when=1"
-    return strace_cli(["-e", "trace=rename,renameat,renameat2", "-e", f"inject={delay}"],
-                      args, tmpdir)
+    process = strace_cli(["-e", "trace=rename,renameat,renameat2", "-e", f"inject={delay}"],
+                         args, tmpdir)
+    deadline = time.monotonic() + 60
+    while not waits_in_rename(process.pid):
+        if process.poll() is not None or time.monotonic() > deadline:
+            process.kill()
+            raise AssertionError("zelvora-cli never reached the replace")
+        time.sleep(0.001)
+    return process
+
+
+def waits_in_rename(strace_pid):
+    """Whether a thread of a program that strace runs is held in a rename."""
+    try:
+        with open(f"/proc/{strace_pid}/task/{strace_pid}/children") as f:
+            children = f.read().split()
+        for child in children:
+            for task in os.listdir(f"/proc/{child}/task"):
+                with open(f"/proc/{child}/task/{task}/syscall") as f:
+                    if f.read().split()[0] in RENAME_CALLS:
+                        return True
+    except OSError:
+        pass  # the program started or ended meanwhile
+    return False
 
 
 @contextlib.contextmanager
@@ -73,7 +100,6 @@ class LastMomentChanges(unittest.TestCase):
         archive = os.path.join(self.tree, b"a.zip")
         reltools.write_file(archive, zip_bytes([("eski", b"eski")]))
         process = held_at_exchange([b"--comment", TEXT, self.tree + b"/"], self.temp)
-        time.sleep(DELAY_US / 2e6)
         new_version = zip_bytes([("yeni", b"yeni")])
         reltools.write_file(archive + b".new", new_version)
         os.rename(archive + b".new", archive)  # how editors save
@@ -95,7 +121,6 @@ class LastMomentChanges(unittest.TestCase):
         outsider = zip_bytes([("dis", b"dis")])
         reltools.write_file(os.path.join(outside, b"a.zip"), outsider)
         process = held_at_exchange([b"--comment", TEXT, self.tree + b"/"], self.temp)
-        time.sleep(DELAY_US / 2e6)
         os.rename(inner, inner + b".moved")
         os.symlink(outside, inner)
         run = finished(process)
