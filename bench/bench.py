@@ -358,10 +358,31 @@ class Bench:
                  None if reflinks else 0.85)
         cp = "cp + mv, no sync" + (" (cp shares the blocks)" if reflinks else "")
         self.add(label, medians["project"], cp, medians["cp + mv"], None)
+        if reflinks:
+            self.add(label + ": copy_file_range alone, a call per 128 KiB block",
+                     self.in_system_copies(pristine, BLOCK), "a call per archive",
+                     self.in_system_copies(pristine, a.large_mib * MIB), None)
         self.tmpfs_variant(label, pristine, count, floor, medians["durable floor"])
         self.second_run(pristine, count)
         shutil.rmtree(pristine)
         os.sync()
+
+    def in_system_copies(self, pristine, chunk):
+        """The seconds that the copies inside the system alone take, `chunk`
+        bytes per call, of every archive into a new file beside it (the
+        median of the runs)."""
+        work = self.place.path("work")
+        values = []
+        for _ in range(self.args.runs):
+            fresh_copy(pristine, work)
+            start = time.monotonic()
+            for path in archives_in(work):
+                with open(path, "rb") as src, open(path + ".calls", "xb") as dst:
+                    while os.copy_file_range(src.fileno(), dst.fileno(), chunk):
+                        pass
+            values.append(time.monotonic() - start)
+        shutil.rmtree(work)
+        return statistics.median(values)
 
     def tmpfs_folder(self):
         """A temporary folder on tmpfs, another file system than the trees'."""
