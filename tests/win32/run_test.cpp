@@ -200,6 +200,25 @@ TEST_F(WindowRunTest, AnArchiveThatCannotBeReadIsLeftAsItIsWithItsLine) {
   EXPECT_TRUE(TempFilesIn(temp.path()).empty());
 }
 
+TEST_F(WindowRunTest, AnIoErrorEndsTheRunWithItsMessageAndTheWindowGoesBackToIdle) {
+  // A folder that the test run makes with one archive in it that links to a
+  // kernel attribute file: it has a size, and every read of it fails with
+  // the system's I/O error.
+  const std::string failing = EnvironmentValue("ZELVORA_TEST_FAILING_READ_TREE");
+  if (failing.empty()) GTEST_SKIP() << "no folder with an archive whose reads fail";
+  browserAnswers = {failing};
+  Click(form1->SpeedButton1);
+  Click(form1->Button4);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].icon, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_EQ(messages[0].text, "I/O error 21");
+  EXPECT_EQ(Report(),
+            Lines({failing + "\\bozuk.zip" + Windows1254(u8" - Başarısız ! I/O error 21")}));
+  EXPECT_EQ(WindowText(form1->Button4), "Başla");
+  EXPECT_TRUE(IsWindowEnabled(form1->Button1));
+  EXPECT_TRUE(TempFilesIn(temp.path()).empty());
+}
+
 TEST_F(WindowRunTest, ACommentTooLongForAnArchiveIsRefusedAndNothingIsTouched) {
   const std::string plain = StoredZip({{"a.txt", "bir"}});
   Put("a.zip", plain);
