@@ -46,17 +46,20 @@ def rgba(pixel):
     return b"\0\0\0\0" if pixel is TRANSPARENT else bytes(pixel) + b"\xff"
 
 
+def rgba_png(width, height, lines):
+    """An 8-bit RGBA PNG of lines, each a row's RGBA bytes from the top."""
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    data = b"".join(b"\0" + line for line in lines)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
+            png_chunk(b"IDAT", zlib.compress(data, 9)) + png_chunk(b"IEND", b""))
+
+
 def png(rows, scale):
     """An 8-bit RGBA PNG of the rows, every pixel a scale x scale square."""
-    width, height = len(rows[0]) * scale, len(rows) * scale
     lines = []
     for row in rows:
-        line = b"\0" + b"".join(rgba(pixel) * scale for pixel in row)
-        lines.extend([line] * scale)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
-            png_chunk(b"IDAT", zlib.compress(b"".join(lines), 9)) +
-            png_chunk(b"IEND", b""))
+        lines.extend([b"".join(rgba(pixel) * scale for pixel in row)] * scale)
+    return rgba_png(len(rows[0]) * scale, len(rows) * scale, lines)
 
 
 def runs(row):

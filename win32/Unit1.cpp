@@ -7,7 +7,6 @@
 
 #include "Unit3.h"
 #include "Unit4.h"
-#include "application_icon.h"
 #include "application_title.h"
 #include "folder_browser.h"
 #include "form1_layout.h"
@@ -32,10 +31,6 @@ TForm1::TForm1() {
   Image1 = Control("Image1");
   Button2 = Control("Button2");
 
-  icon_ = MakeApplicationIcon();
-  SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-
   OnClick(Button1, [this] { Button1Click(); });
   OnClick(SpeedButton1, [this] { SpeedButton1Click(); });
   OnClick(Button4, [this] { Button4Click(); });
@@ -50,10 +45,7 @@ TForm1::TForm1() {
   QuitApplication = [] { PostQuitMessage(0); };
 }
 
-TForm1::~TForm1() {
-  RemoveWindowSubclass(Memo1, CommentBoxProcedure, 1);
-  if (icon_ != nullptr) DestroyIcon(icon_);
-}
+TForm1::~TForm1() { RemoveWindowSubclass(Memo1, CommentBoxProcedure, 1); }
 
 LRESULT CALLBACK TForm1::CommentBoxProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam,
                                              UINT_PTR, DWORD_PTR form) {

@@ -61,7 +61,6 @@ class TForm1 : public FormWindow {
   void ShowError(const std::string& what);
 
   Form1RunWindow runWindow_{*this};
-  HICON icon_ = nullptr;
   forms::StartButton startButton_;
 };
 

@@ -1,7 +1,7 @@
-// The application icon, made from its XPM drawing.
+// The application icon, from the program's resources.
 #pragma once
 
 #include <windows.h>
 
-// A new icon; the caller destroys it.
-HICON MakeApplicationIcon();
+// The icon at size x size pixels, shared: nobody destroys it.
+HICON ApplicationIcon(int size);

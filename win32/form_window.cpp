@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "application_icon.h"
 #include "focus_chain.h"
 #include "picture_control.h"
 #include "speed_button.h"
@@ -29,6 +30,8 @@ void RegisterClasses() {
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hIcon = ApplicationIcon(GetSystemMetrics(SM_CXICON));
+  windowClass.hIconSm = ApplicationIcon(GetSystemMetrics(SM_CXSMICON));
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kFormClass;

@@ -3,7 +3,6 @@
 #include "about_picture.h"
 #include "picture_control.h"
 
-#include "application_icon.xpm"
 #include "size_grip.xpm"
 
 PixelImage PictureFor(forms::Picture picture, bool transparent) {
@@ -20,5 +19,3 @@ PixelImage PictureFor(forms::Picture picture, bool transparent) {
   }
   return transparent ? WithTransparentBackground(image) : image;
 }
-
-PixelImage ApplicationIconPicture() { return ReadXpm(application_icon_xpm); }

@@ -6,6 +6,3 @@
 
 // `transparent`: the bottom-left pixel's colour is left out when drawn.
 PixelImage PictureFor(forms::Picture picture, bool transparent);
-
-// The application icon of the main window's caption and the task bar.
-PixelImage ApplicationIconPicture();

@@ -1,7 +1,7 @@
 ; The Windows installer: zelvora.exe and zelvora-cli.exe under Program Files,
 ; a Start menu shortcut and an uninstaller that the system lists, all in
-; Turkish. makensis gets VERSION, PROGRAMS (the folder of the two programs)
-; and OUTFILE from the build.
+; Turkish. makensis gets VERSION, PROGRAMS (the folder of the two programs),
+; ICON (the application icon file) and OUTFILE from the build.
 Unicode true
 !include "MUI2.nsh"
 
@@ -12,6 +12,9 @@ RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Zelvora"
+; The installer and the uninstaller show the application icon too.
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -27,11 +30,11 @@ Section "Zelvora"
   File "${PROGRAMS}\zelvora-cli.exe"
   WriteUninstaller "$INSTDIR\kaldir.exe"
   CreateDirectory "$SMPROGRAMS\Zelvora"
-  CreateShortcut "$SMPROGRAMS\Zelvora\Zelvora.lnk" "$INSTDIR\zelvora.exe"
+  CreateShortcut "$SMPROGRAMS\Zelvora\Zelvora.lnk" "$INSTDIR\zelvora.exe" "" "$INSTDIR\zelvora.exe" 0
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Zelvora"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\zelvora.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\zelvora.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\kaldir.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\kaldir.exe" /S'

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installer under wine: a silent install puts both programs under Program
-# Files with a Start menu shortcut and a registered uninstaller; the installed
+# Files with a Start menu shortcut and a registered uninstaller, which show
+# zelvora.exe's icon, the uninstaller itself the installer's; the installed
 # zelvora-cli.exe stamps a tree (checked with Info-ZIP's unzip); the silent
 # uninstall, which finishes in the background, leaves nothing behind.
 # Usage: installer_check.sh zelvora-VERSION-setup.exe
@@ -25,6 +26,31 @@ wait_for test -e "$folder/zelvora-cli.exe" || fail "no zelvora-cli.exe under Pro
 wait_for test -e "$shortcut" || fail "no Start menu shortcut"
 wine reg query "$key" /v UninstallString | grep -q 'kaldir.exe' || fail "no registered uninstaller"
 wine reg query "$key" /v DisplayName | grep -q 'Zelvora' || fail "no name for the uninstaller"
+wine reg query "$key" /v DisplayIcon | grep -qF 'C:\Program Files\Zelvora\zelvora.exe,0' \
+  || fail "the uninstall entry does not show zelvora.exe's icon"
+python3 - "$shortcut" <<'SHORTCUT' || fail "the shortcut does not show zelvora.exe's icon"
+import struct, sys
+link = open(sys.argv[1], "rb").read()
+flags, = struct.unpack_from("<I", link, 0x14)
+icon_index, = struct.unpack_from("<i", link, 0x38)
+at = 0x4C
+if flags & 0x01:  # the target's item list
+    at += 2 + struct.unpack_from("<H", link, at)[0]
+if flags & 0x02:  # the target's place
+    at += struct.unpack_from("<I", link, at)[0]
+assert flags & 0x80, "the texts are not UTF-16"
+texts = {}
+for flag in (0x04, 0x08, 0x10, 0x20, 0x40):  # name, path, folder, arguments, icon
+    if flags & flag:
+        length, = struct.unpack_from("<H", link, at)
+        texts[flag] = link[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+        at += 2 + 2 * length
+icon = texts.get(0x40, "").rstrip("\0")  # wine counts the ending nul
+assert icon.lower().endswith("\\zelvora\\zelvora.exe") and icon_index == 0, (icon, icon_index)
+SHORTCUT
+wrestool -x --type=14 "$installer" >"$work/setup.ico"
+wrestool -x --type=14 "$folder/kaldir.exe" >"$work/uninstaller.ico"
+cmp -s "$work/setup.ico" "$work/uninstaller.ico" || fail "the uninstaller has another icon than the installer"
 
 mkdir -p "$work/tree/alt"
 python3 - "$work/tree" <<'ZIPS'

@@ -1,7 +1,6 @@
 // The pictures: the About picture decoded by the system's loader, the size
-// grip drawn transparent, the application icon.
+// grip drawn transparent.
 #include "about_picture.h"
-#include "application_icon.h"
 #include "picture_control.h"
 #include "window_fixture.h"
 
@@ -52,20 +51,6 @@ TEST_F(WindowTest, TheAboutPictureIsStretchedOverItsControlAndTheGripsAreTranspa
     // The corner is the window's: the grip takes no clicks.
     EXPECT_EQ(SendMessageA(grip, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
   }
-}
-
-TEST(ApplicationIcon, IsMadeFromItsDrawing) {
-  const HICON icon = MakeApplicationIcon();
-  ASSERT_NE(icon, nullptr);
-  ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(icon, &info));
-  BITMAP colour{};
-  GetObjectA(info.hbmColor, sizeof colour, &colour);
-  EXPECT_EQ(colour.bmWidth, 32);
-  EXPECT_EQ(colour.bmHeight, 32);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  DestroyIcon(icon);
 }
 
 }  // namespace
