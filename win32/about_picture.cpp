@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "about_picture_data.h"
+#include "bitmap_pixels.h"
 
 namespace {
 
@@ -25,28 +26,9 @@ IStream* StreamOver(const unsigned char* data, std::size_t size) {
   return stream;
 }
 
-// The bitmap's own pixels, 32 bits each, rows from the top.
-PixelImage PixelsOf(HBITMAP bitmap) {
-  BITMAP shape{};
-  if (GetObjectA(bitmap, sizeof shape, &shape) == 0 || shape.bmWidth <= 0 || shape.bmHeight <= 0) {
-    return {};
-  }
-  PixelImage image;
-  image.width = shape.bmWidth;
-  image.height = shape.bmHeight;
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = -image.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  const HDC screen = GetDC(nullptr);
-  const int rows =
-      GetDIBits(screen, bitmap, 0, image.height, image.pixels.data(), &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  if (rows != image.height) return {};
+// The picture's pixels, opaque: a JPEG has no alpha of its own.
+PixelImage OpaquePixelsOf(HBITMAP bitmap) {
+  PixelImage image = PixelsOfBitmap(bitmap);
   for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
   return image;
 }
@@ -67,7 +49,7 @@ PixelImage DecodePicture(const unsigned char* data, std::size_t size) {
   OLE_HANDLE handle = 0;
   if (picture->get_Type(&type) == S_OK && type == PICTYPE_BITMAP &&
       picture->get_Handle(&handle) == S_OK) {
-    image = PixelsOf(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)));
+    image = OpaquePixelsOf(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)));
   }
   picture->Release();
   return image;

@@ -8,6 +8,7 @@
 
 #include "application_icon.xpm"
 #include "application_icon_id.h"
+#include "bitmap_pixels.h"
 #include "window_fixture.h"
 #include "xpm_image.h"
 
@@ -17,27 +18,9 @@ int Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
 
 // The pixels of an icon's colour bitmap, alpha included.
 PixelImage PixelsOf(HICON icon) {
-  PixelImage image;
   ICONINFO info{};
-  if (!GetIconInfo(icon, &info)) return image;
-  BITMAP colour{};
-  GetObjectA(info.hbmColor, sizeof colour, &colour);
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = colour.bmWidth;
-  format.bmiHeader.biHeight = -colour.bmHeight;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  image.width = colour.bmWidth;
-  image.height = colour.bmHeight;
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  const HDC screen = GetDC(nullptr);
-  if (!GetDIBits(screen, info.hbmColor, 0, image.height, image.pixels.data(), &format,
-                 DIB_RGB_COLORS)) {
-    image.pixels.clear();
-  }
-  ReleaseDC(nullptr, screen);
+  if (!GetIconInfo(icon, &info)) return {};
+  PixelImage image = PixelsOfBitmap(info.hbmColor);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
   return image;
