@@ -1,6 +1,6 @@
-// The icon and the version that zelvora.exe carries, read by the system's own
-// loaders from the built program: every size of the icon against the drawing,
-// the windows' icon, the version's texts.
+// The icon and the version that zelvora.exe and zelvora-cli.exe carry, read
+// by the system's own loaders from the built programs: every size of the
+// icon against the drawing, the windows' icon, the version's texts.
 #include <windows.h>
 
 #include <algorithm>
@@ -69,7 +69,7 @@ void ExpectEachPixelWithinItsBlock(const PixelImage& icon, const PixelImage& dra
   }
 }
 
-// zelvora.exe as a file of resources, not started.
+// zelvora.exe as a file of resources, not started: its icon at every size.
 class ProgramResources : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,11 +104,27 @@ TEST_P(ProgramIcon, ShowsTheDrawingAtItsSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ProgramIcon, ::testing::Values(16, 32, 48, 64, 256));
 
-TEST_F(ProgramResources, TheFirstIconIsTheApplicationIcon) {
+// zelvora.exe and zelvora-cli.exe: the program's file and its name.
+struct Program {
+  const char* path;
+  const wchar_t* fileName;
+};
+
+const Program kPrograms[] = {{ZELVORA_PROGRAM, L"zelvora.exe"},
+                             {ZELVORA_CLI_PROGRAM, L"zelvora-cli.exe"}};
+
+std::string NameOf(const ::testing::TestParamInfo<Program>& info) {
+  return info.index == 0 ? "zelvora" : "zelvora_cli";
+}
+
+class ProgramFile : public ::testing::TestWithParam<Program> {};
+
+TEST_P(ProgramFile, ShowsTheApplicationIconFirst) {
   // What Explorer and the shortcuts show: the file's icon number 0.
+  const char* path = GetParam().path;
   HICON large = nullptr;
-  ASSERT_EQ(ExtractIconExA(ZELVORA_PROGRAM, -1, nullptr, nullptr, 0), 1u);
-  ASSERT_EQ(ExtractIconExA(ZELVORA_PROGRAM, 0, &large, nullptr, 1), 1u);
+  ASSERT_EQ(ExtractIconExA(path, -1, nullptr, nullptr, 0), 1u);
+  ASSERT_EQ(ExtractIconExA(path, 0, &large, nullptr, 1), 1u);
   const PixelImage shown = PixelsOf(large);
   DestroyIcon(large);
   const PixelImage drawing = ReadXpm(application_icon_xpm);
@@ -124,11 +140,12 @@ std::wstring VersionText(const std::vector<char>& version, const std::wstring& n
   return std::wstring(static_cast<const wchar_t*>(text), length - 1);
 }
 
-TEST(ProgramVersion, NamesTheProgramInTurkishWithItsVersion) {
-  const DWORD size = GetFileVersionInfoSizeA(ZELVORA_PROGRAM, nullptr);
+TEST_P(ProgramFile, NamesTheProgramInTurkishWithItsVersion) {
+  const char* path = GetParam().path;
+  const DWORD size = GetFileVersionInfoSizeA(path, nullptr);
   ASSERT_GT(size, 0u);
   std::vector<char> version(size);
-  ASSERT_TRUE(GetFileVersionInfoA(ZELVORA_PROGRAM, 0, size, version.data()));
+  ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, version.data()));
 
   void* value = nullptr;
   UINT length = 0;
@@ -153,7 +170,7 @@ TEST(ProgramVersion, NamesTheProgramInTurkishWithItsVersion) {
       {L"FileDescription", L"Bir klasör ağacındaki her ZIP arşivine aynı yorumu yazar"},
       {L"FileVersion", L"" ZELVORA_VERSION},
       {L"ProductVersion", L"" ZELVORA_VERSION},
-      {L"OriginalFilename", L"zelvora.exe"},
+      {L"OriginalFilename", GetParam().fileName},
       {L"LegalCopyright", L"© 2026 Zelvora"},
   };
   for (const auto& row : rows) {
@@ -161,6 +178,8 @@ TEST(ProgramVersion, NamesTheProgramInTurkishWithItsVersion) {
     EXPECT_TRUE(VersionText(version, row.name) == row.text);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramFile, ::testing::ValuesIn(kPrograms), NameOf);
 
 TEST_F(WindowTest, TheWindowsShowTheApplicationIcon) {
   const PixelImage drawing = ReadXpm(application_icon_xpm);
