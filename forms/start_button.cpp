@@ -1,12 +1,24 @@
 #include "start_button.h"
 
 #include <exception>
+#include <utility>
 
 #include "batch_run.h"
 
 namespace forms {
 
+StartButton::StartButton(std::function<std::chrono::milliseconds()> doubleClickTime)
+    : doubleClickTime_(std::move(doubleClickTime)) {}
+
+bool StartButton::TooSoonAfterStop(Clock::time_point now) const {
+  return clickDepth_ == 0 && lastStop_.has_value() && doubleClickTime_ &&
+         now - *lastStop_ < doubleClickTime_();
+}
+
 StartButtonReaction StartButton::Click(RunWindow& window) {
+  const Clock::time_point now = Clock::now();
+  if (TooSoonAfterStop(now)) return {};
+
   ClickResult result;
   ++clickDepth_;
   try {
@@ -18,7 +30,9 @@ StartButtonReaction StartButton::Click(RunWindow& window) {
   --clickDepth_;
 
   StartButtonReaction reaction;
-  if (result.outcome == ClickOutcome::CommentRefused) {
+  if (result.outcome == ClickOutcome::StopRequested) {
+    lastStop_ = now;
+  } else if (result.outcome == ClickOutcome::CommentRefused) {
     reaction = {ClickMessage::Plain, result.message};
   } else if (result.outcome == ClickOutcome::RunFailed) {
     reaction = {ClickMessage::Error, result.message};

@@ -3,6 +3,9 @@
 // close asked for while a run goes on waits for the end of the run.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "run_window.h"
@@ -20,16 +23,31 @@ struct StartButtonReaction {
 
 class StartButton {
  public:
+  // `doubleClickTime` gives the system's double-click time at the moment of
+  // a click.
+  explicit StartButton(std::function<std::chrono::milliseconds()> doubleClickTime);
+
   // Button4Click through the core. An error that escapes it ends the run as
   // an I/O error does. Clicks nest: "Dur" is clicked during the run.
+  // Once a run has been stopped, a click that would start the next one is
+  // ignored while it comes within the double-click time of the stopping
+  // click: the second half of a double click on "Dur" lands on "Başla".
   StartButtonReaction Click(RunWindow& window);
   // A request to close the window: true when it may close now; false during
   // a run, whose end then answers with `close`.
   bool MayClose();
+  // A click is being handled: a run goes on.
+  bool RunInProgress() const { return clickDepth_ > 0; }
 
  private:
-  int clickDepth_ = 0;           // clicks in progress, nested ones included
-  bool closeRequested_ = false;  // the window was asked to close during a run
+  using Clock = std::chrono::steady_clock;
+
+  bool TooSoonAfterStop(Clock::time_point now) const;
+
+  std::function<std::chrono::milliseconds()> doubleClickTime_;
+  std::optional<Clock::time_point> lastStop_;  // when "Dur" was last clicked
+  int clickDepth_ = 0;                         // clicks in progress, nested ones included
+  bool closeRequested_ = false;                // the window was asked to close during a run
 };
 
 }  // namespace forms

@@ -1,10 +1,10 @@
 #include "chosen_folder.h"
 
+#include "chosen_folder_native.h"
 #include "file_system.h"
 
 std::string FolderToWalk(const std::string& chosen) {
-  const std::string throughLink = chosen + platform::PathSeparator();
-  const bool linkToFolder = platform::ClassifyPath(chosen) == platform::PathKind::Link &&
-                            platform::ClassifyPath(throughLink) == platform::PathKind::Folder;
-  return linkToFolder ? throughLink : chosen;
+  if (platform::ClassifyPath(chosen) != platform::PathKind::Link) return chosen;
+  const std::string behind = FolderBehindLink(chosen);
+  return behind.empty() ? chosen : behind;
 }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -31,7 +32,15 @@
 bool FirstMemoClick = true;
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+namespace {
+
+std::chrono::milliseconds SystemDoubleClickTime() {
+  return std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), startButton_(SystemDoubleClickTime) {
   CreateControls();
   ConnectHandlers();
   BrowseForFolder = [this] { return ::BrowseForFolder(this); };

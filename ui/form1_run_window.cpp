@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -46,10 +47,25 @@ void Form1RunWindow::SetPathCaption(const std::string& path) {
   form_.PathLabel1->SetCaption(FromNative(path));
 }
 
-void Form1RunWindow::ClearReport() { form_.Memo2->clear(); }
+void Form1RunWindow::ClearReport() {
+  form_.Memo2->clear();
+  reportLines_ = 0;
+}
 
+// An empty document takes an appended line as its first one, also an empty
+// line, which leaves it as empty as before: the line after such a line goes
+// into a block of its own here, so that the empty line stays.
 void Form1RunWindow::AppendReportLine(const std::string& line) {
-  form_.Memo2->appendPlainText(FromNative(line));
+  QPlainTextEdit& report = *form_.Memo2;
+  if (reportLines_ > 0 && report.document()->isEmpty()) {
+    QTextCursor end(report.document());
+    end.movePosition(QTextCursor::End);
+    end.insertBlock();
+    end.insertText(FromNative(line));
+  } else {
+    report.appendPlainText(FromNative(line));
+  }
+  ++reportLines_;
 }
 
 void Form1RunWindow::ProcessPendingMessages() { QCoreApplication::processEvents(); }

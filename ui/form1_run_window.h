@@ -23,4 +23,5 @@ class Form1RunWindow : public RunWindow {
 
  private:
   TForm1& form_;
+  int reportLines_ = 0;  // lines appended since the Report was last emptied
 };

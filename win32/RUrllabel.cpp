@@ -61,8 +61,16 @@ LRESULT CALLBACK LinkLabelProcedure(HWND control, UINT message, WPARAM wParam, L
     case WM_MOUSELEAVE:
       if (label != nullptr) label->MouseLeft();
       return 0;
+    case WM_LBUTTONDOWN:
+      if (label != nullptr) label->LeftButtonPressed();
+      return 0;
     case WM_LBUTTONUP:
-      if (label != nullptr) label->Click();
+      if (label != nullptr) label->LeftButtonReleased({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (label != nullptr && reinterpret_cast<HWND>(lParam) != control) {
+        label->LeftButtonReleased({-1, -1});
+      }
       return 0;
     default:
       break;
@@ -101,6 +109,20 @@ void TRUrllabel::SetFontColor(COLORREF colour) {
 }
 
 void TRUrllabel::Click() { OpenLink(forms::LinkOf(urlType_, url_, customUrlType_, mailSubject_)); }
+
+void TRUrllabel::LeftButtonPressed() {
+  pressed_ = true;
+  SetCapture(label_);  // the release comes here also off the label
+}
+
+void TRUrllabel::LeftButtonReleased(POINT position) {
+  const bool click = pressed_;
+  pressed_ = false;
+  if (GetCapture() == label_) ReleaseCapture();
+  RECT area{};
+  GetClientRect(label_, &area);
+  if (click && PtInRect(&area, position)) Click();
+}
 
 void TRUrllabel::MouseEntered() {
   if (inside_) return;

@@ -58,6 +58,10 @@ class TRUrllabel {
   // What the control's window procedure passes on.
   void MouseEntered();
   void MouseLeft();
+  // A click is a release of the left button over the label after a press on
+  // it; a release that comes without that press opens nothing.
+  void LeftButtonPressed();
+  void LeftButtonReleased(POINT position);
 
  private:
   HWND label_;
@@ -69,4 +73,5 @@ class TRUrllabel {
   std::string url_;
   COLORREF fontColor_ = kLinkColor;
   bool inside_ = false;
+  bool pressed_ = false;
 };

@@ -8,14 +8,19 @@
 #include "Unit3.h"
 #include "Unit4.h"
 #include "application_title.h"
+#include "chosen_folder.h"
+#include "comment_text.h"
+#include "exact_ansi_text.h"
 #include "folder_browser.h"
 #include "form1_layout.h"
 #include "program_values.h"
+#include "text_encoding_wide.h"
 
 bool FirstMemoClick = true;
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1() {
+TForm1::TForm1()
+    : startButton_([this] { return std::chrono::milliseconds(DoubleClickTime()); }) {
   Build(forms::TForm1Layout(), nullptr);
   GroupBox1 = Control("GroupBox1");
   Button1 = Control("Button1");
@@ -38,11 +43,15 @@ TForm1::TForm1() {
   OnClick(Button2, [this] { Button2Click(); });
   SetWindowSubclass(Memo1, CommentBoxProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
 
-  BrowseForFolder = [this] { return BrowseForFolderWithShell(Handle()); };
+  BrowseForFolder = [this] { return BrowseForFolderWithShell(Handle(), PathLabel1->Caption()); };
   ShowMessage = [this](UINT icon, const std::string& text) {
     MessageBoxA(Handle(), text.c_str(), ApplicationTitle().c_str(), MB_OK | icon);
   };
+  ShowWideMessage = [this](const std::wstring& text) {
+    MessageBoxW(Handle(), text.c_str(), NativeToWide(ApplicationTitle()).c_str(), MB_OK);
+  };
   QuitApplication = [] { PostQuitMessage(0); };
+  DoubleClickTime = [] { return GetDoubleClickTime(); };
 }
 
 TForm1::~TForm1() { RemoveWindowSubclass(Memo1, CommentBoxProcedure, 1); }
@@ -69,7 +78,7 @@ void TForm1::SpeedButton1Click() {
     return;
   }
   if (!folder.empty()) {
-    ChosenFolder = folder;
+    ChosenFolder = FolderToWalk(folder);
     PathLabel1->SetCaption(folder);
     EnableWindow(Button4, TRUE);
   }
@@ -77,6 +86,7 @@ void TForm1::SpeedButton1Click() {
 }
 
 void TForm1::Button4Click() {
+  if (!startButton_.RunInProgress() && !CommentBoxConverts()) return;
   const forms::StartButtonReaction reaction = startButton_.Click(runWindow_);
   if (reaction.message == forms::ClickMessage::Plain) {
     ShowMessage(0, reaction.text);
@@ -84,6 +94,16 @@ void TForm1::Button4Click() {
     ShowError(reaction.text);
   }
   if (reaction.close) CloseRequested();
+}
+
+// The comment box holds wide text, pasted letters of any script among it.
+// A comment with a letter that Windows-1254 has no byte for is refused
+// before anything is touched, naming each such letter once.
+bool TForm1::CommentBoxConverts() {
+  const ExactAnsiText box = ToWindows1254Exactly(WideWindowText(Memo1));
+  if (box.exact) return true;
+  ShowWideMessage(NativeToWide(MissingCharactersRefusal("")) + box.missing);
+  return false;
 }
 
 void TForm1::Button3Click() {

@@ -49,8 +49,13 @@ class TForm1 : public FormWindow {
   std::function<std::string()> BrowseForFolder;
   // A message box over this window (MB_ICONERROR or 0), titled like the program.
   std::function<void(UINT icon, const std::string& text)> ShowMessage;
+  // A plain message box over this window for text that Windows-1254 cannot
+  // hold.
+  std::function<void(const std::wstring& text)> ShowWideMessage;
   // Asks the program to end (posts WM_QUIT).
   std::function<void()> QuitApplication;
+  // The system's double-click time in milliseconds (GetDoubleClickTime).
+  std::function<UINT()> DoubleClickTime;
 
  protected:
   void CloseRequested() override;
@@ -59,6 +64,7 @@ class TForm1 : public FormWindow {
   static LRESULT CALLBACK CommentBoxProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam,
                                               UINT_PTR id, DWORD_PTR form);
   void ShowError(const std::string& what);
+  bool CommentBoxConverts();
 
   Form1RunWindow runWindow_{*this};
   forms::StartButton startButton_;

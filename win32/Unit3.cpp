@@ -25,3 +25,9 @@ void TForm3::SpeedButton1Click() {
   if (mainWindow_ != nullptr) EnableWindow(mainWindow_, TRUE);
   ShowWindow(Handle(), SW_HIDE);
 }
+
+bool TForm3::KeyPressed(WPARAM key) {
+  if (key != VK_RETURN && key != VK_ESCAPE) return false;
+  if (IsWindowVisible(Handle())) SpeedButton1Click();
+  return true;
+}

@@ -34,6 +34,8 @@ class TForm3 : public FormWindow {
 
  protected:
   void CloseRequested() override { FormClose(); }
+  // Enter and Escape press "OK", as a dialog's default and cancel button.
+  bool KeyPressed(WPARAM key) override;
 
  private:
   HWND mainWindow_;

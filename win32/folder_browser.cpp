@@ -6,14 +6,31 @@ std::function<void(HWND browser)> FolderBrowserOpened;
 
 namespace {
 
-int CALLBACK BrowserEvent(HWND browser, UINT event, LPARAM, LPARAM) {
-  if (event == BFFM_INITIALIZED && FolderBrowserOpened) FolderBrowserOpened(browser);
+bool IsFileSystemFolder(LPCITEMIDLIST item) {
+  char path[MAX_PATH];
+  return item != nullptr && SHGetPathFromIDListA(item, path);
+}
+
+int CALLBACK BrowserEvent(HWND browser, UINT event, LPARAM item, LPARAM startFolder) {
+  if (event == BFFM_INITIALIZED) {
+    // Nothing is selected yet: "Tamam", and Enter with it, would take the
+    // desktop.
+    SendMessageA(browser, BFFM_ENABLEOK, 0, FALSE);
+    const auto* start = reinterpret_cast<const std::string*>(startFolder);
+    if (!start->empty()) {
+      SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(start->c_str()));
+    }
+    if (FolderBrowserOpened) FolderBrowserOpened(browser);
+  } else if (event == BFFM_SELCHANGED) {
+    const bool folder = IsFileSystemFolder(reinterpret_cast<LPCITEMIDLIST>(item));
+    SendMessageA(browser, BFFM_ENABLEOK, 0, folder ? TRUE : FALSE);
+  }
   return 0;
 }
 
 }  // namespace
 
-std::string BrowseForFolderWithShell(HWND owner) {
+std::string BrowseForFolderWithShell(HWND owner, const std::string& startFolder) {
   IMalloc* allocator = nullptr;
   if (SHGetMalloc(&allocator) != S_OK || allocator == nullptr) return {};
   auto* path = static_cast<char*>(allocator->Alloc(MAX_PATH));
@@ -26,6 +43,7 @@ std::string BrowseForFolderWithShell(HWND owner) {
     browse.lpszTitle = "Dizin Seçin";
     browse.ulFlags = BIF_RETURNONLYFSDIRS;
     browse.lpfn = BrowserEvent;
+    browse.lParam = reinterpret_cast<LPARAM>(&startFolder);
     LPITEMIDLIST item = SHBrowseForFolderA(&browse);
     if (item != nullptr) {
       if (SHGetPathFromIDListA(item, path)) chosen = path;

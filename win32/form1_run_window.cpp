@@ -1,6 +1,7 @@
 #include "form1_run_window.h"
 
 #include "Unit1.h"
+#include "exact_ansi_text.h"
 #include "message_loop.h"
 #include "window_text.h"
 
@@ -17,8 +18,11 @@ void Form1RunWindow::SetRunControlsEnabled(bool enabled) {
   EnableWindow(form_.Button3, enabled);
 }
 
-// A multi-line edit gives its lines separated by CR LF already.
-std::string Form1RunWindow::CommentBoxText() const { return WindowText(form_.Memo1); }
+// A multi-line edit gives its lines separated by CR LF already. The window
+// starts no run with a comment that does not convert exactly.
+std::string Form1RunWindow::CommentBoxText() const {
+  return ToWindows1254Exactly(WideWindowText(form_.Memo1)).bytes;
+}
 
 std::string Form1RunWindow::PathCaption() const { return form_.PathLabel1->Caption(); }
 

@@ -15,6 +15,14 @@
 namespace {
 
 const char* const kFormClass = "ZelvoraForm";
+// Windows whose caption shows no icon (a fixed dialog frame, or no system
+// menu): the class gives them none, so that neither the caption nor the
+// window manager shows the application's.
+const char* const kIconlessFormClass = "ZelvoraIconlessForm";
+
+bool ShowsIcon(const forms::Form& layout) {
+  return layout.borderStyle != forms::BorderStyle::Dialog && layout.borderIcons.systemMenu;
+}
 
 void RegisterClasses() {
   static bool registered = false;
@@ -36,6 +44,10 @@ void RegisterClasses() {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kFormClass;
   RegisterClassExA(&windowClass);
+  windowClass.hIcon = nullptr;
+  windowClass.hIconSm = nullptr;
+  windowClass.lpszClassName = kIconlessFormClass;
+  RegisterClassExA(&windowClass);
   registered = true;
 }
 
@@ -43,7 +55,7 @@ FormWindow* FormOf(HWND window) {
   if (window == nullptr) return nullptr;
   char name[32] = {};
   GetClassNameA(window, name, sizeof name);
-  if (lstrcmpA(name, kFormClass) != 0) return nullptr;
+  if (lstrcmpA(name, kFormClass) != 0 && lstrcmpA(name, kIconlessFormClass) != 0) return nullptr;
   return reinterpret_cast<FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
@@ -163,7 +175,8 @@ void FormWindow::CreateFrame(const forms::Form& layout, HWND owner) {
   }
   minimumOuter_ = {layout.minimumOuterSize.width, layout.minimumOuterSize.height};
   designedClient_ = {layout.clientSize.width, layout.clientSize.height};
-  window_ = CreateWindowExA(exStyle, kFormClass, layout.caption.c_str(), style, CW_USEDEFAULT,
+  const char* windowClass = ShowsIcon(layout) ? kFormClass : kIconlessFormClass;
+  window_ = CreateWindowExA(exStyle, windowClass, layout.caption.c_str(), style, CW_USEDEFAULT,
                             CW_USEDEFAULT, outer.width, outer.height, owner, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -269,6 +282,14 @@ HWND FormWindow::CreateControlWindow(const forms::Control& control, int parent) 
   const int id = static_cast<int>(controls_.size()) + 100;
   const LayoutRect& r = nodes_.back().designed;
   (void)parent;
+  if (control.kind == forms::ControlKind::Memo) {
+    // A wide edit holds every letter typed or pasted into it, and the window
+    // decides what becomes of those that Windows-1254 lacks.
+    return CreateWindowExW(exStyle, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                           r.left, r.top, r.width, r.height, window_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleA(nullptr), nullptr);
+  }
   return CreateWindowExA(exStyle, windowClass, caption.c_str(),
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, r.left, r.top, r.width,
                          r.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -456,7 +477,7 @@ bool FormWindow::RouteKeyboard(const MSG& message) {
     SendMessageA(message.hwnd, BM_CLICK, 0, 0);
     return true;
   }
-  return false;
+  return form->KeyPressed(message.wParam);
 }
 
 LRESULT CALLBACK FormWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam,

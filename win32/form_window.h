@@ -57,6 +57,12 @@ class FormWindow {
   void ShowWindowInPlace();
 
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // A key pressed in the window that the focused control leaves alone: true
+  // when the window took it.
+  virtual bool KeyPressed(WPARAM key) {
+    (void)key;
+    return false;
+  }
   // A request to close the window (its close button, Alt+F4).
   virtual void CloseRequested() {}
 

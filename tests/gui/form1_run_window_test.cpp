@@ -2,7 +2,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <string>
+#include <vector>
 
 #include "Pathlab.h"
 #include "form1_run_window.h"
@@ -68,6 +72,28 @@ TEST_F(MainWindowTest, ThePortDrivesTheFourRunControlsTheCaptionLabelAndReport) 
   EXPECT_EQ(form.Memo2->toPlainText(), QString::fromUtf8("birinci\n\nİşlem"));
   port.ClearReport();
   EXPECT_TRUE(form.Memo2->toPlainText().isEmpty());
+}
+
+// The Report of a clean run begins with an empty line; an emptied Report
+// starts afresh.
+TEST_F(MainWindowTest, EveryAppendedLineIsALineOfTheReportEmptyOnesFirstOfAll) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{"", "Bulunan Dosya Sayısı : 0"}, "\nBulunan Dosya Sayısı : 0"},
+      {{"", ""}, "\n"},
+      {{"", "", "son"}, "\n\nson"},
+      {{"ilk", "", "son"}, "ilk\n\nson"},
+  };
+  Form1RunWindow port(form);
+  for (const Case& c : cases) {
+    port.ClearReport();
+    for (const std::string& line : c.lines) port.AppendReportLine(line);
+    EXPECT_EQ(form.Memo2->toPlainText(), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(form.Memo2->document()->blockCount(), int(c.lines.size())) << c.text;
+  }
 }
 
 }  // namespace

@@ -101,6 +101,57 @@ TEST_P(StopTest, AStopDuringALargeArchiveEndsTheWalkAfterItWithTheFullSummary) {
 
 INSTANTIATE_TEST_SUITE_P(OneOrTwoClicks, StopTest, ::testing::Values(1, 2));
 
+// A click on "Başla" right after a stop: within the double-click time it is
+// the second half of a double click on "Dur" and does nothing; later it starts
+// the next run.
+struct ClickAfterStop {
+  int doubleClickMs;
+  bool startsRun;
+};
+
+class ClickAfterStopTest : public RunTest, public ::testing::WithParamInterface<ClickAfterStop> {
+ protected:
+  ~ClickAfterStopTest() override { QApplication::setDoubleClickInterval(savedInterval_); }
+
+ private:
+  int savedInterval_ = QApplication::doubleClickInterval();
+};
+
+TEST_P(ClickAfterStopTest, StartsTheNextRunOnlyOnceTheDoubleClickTimeIsOver) {
+  const ClickAfterStop c = GetParam();
+  QApplication::setDoubleClickInterval(c.doubleClickMs);
+  const std::string big = tree / "buyuk.zip";
+  WriteFileBytes(big, StoredZipOfSize(3 * 1024 * 1024));
+  bool stopped = false;
+  duringRun = [&] {
+    if (!stopped && form.Button4->text() == "Dur" && form.PathLabel1->Caption() == Q(big)) {
+      stopped = true;
+      QTest::mouseClick(form.Button4, Qt::LeftButton);
+    }
+  };
+  ChooseFolder(Q(tree.path()));
+  RunWithSamples();
+  ASSERT_TRUE(stopped);
+  const QStringList stoppedReport = Report();
+  ASSERT_EQ(stoppedReport.front(), QString::fromUtf8("İşlem kullanıcı tarafından sonlandırıldı !"));
+
+  duringRun = nullptr;
+  if (c.startsRun) QTest::qWait(c.doubleClickMs + 50);
+  RunWithSamples();
+  if (c.startsRun) {
+    // The next run meets the stamped archive, which has a comment now.
+    EXPECT_EQ(Report().front(), Q(big + " - Başarısız !"));
+  } else {
+    EXPECT_EQ(Report(), stoppedReport);
+  }
+  EXPECT_EQ(ZipfileComment(big), ExpectedComment(""));
+  EXPECT_EQ(form.Button4->text(), QString::fromUtf8("Başla"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoonOrLate, ClickAfterStopTest,
+                         ::testing::Values(ClickAfterStop{60000, false},
+                                           ClickAfterStop{20, true}));
+
 // Lowers the largest file that this process may write, so that the copy of
 // a large archive fails in the middle with the system's own error.
 class FileSizeLimit {

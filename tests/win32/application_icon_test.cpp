@@ -194,4 +194,19 @@ TEST_F(WindowTest, TheWindowsShowTheApplicationIcon) {
   ExpectDrawnPixelUnderEachCentre(PixelsOf(big), drawing);
 }
 
+// Help, with its fixed dialog frame, and About, without a system menu, show
+// no icon in their captions: their windows have none, by class or their own.
+TEST_F(WindowTest, OnlyTheMainWindowHasAnIcon) {
+  const std::pair<HWND, bool> windows[] = {
+      {form1->Handle(), true}, {form3->Handle(), false}, {form4->Handle(), false}};
+  for (const auto& [window, hasIcon] : windows) {
+    SCOPED_TRACE(hasIcon ? "main window" : (window == form3->Handle() ? "About" : "Help"));
+    const bool icon = GetClassLongPtrA(window, GCLP_HICON) != 0 ||
+                      GetClassLongPtrA(window, GCLP_HICONSM) != 0 ||
+                      SendMessageA(window, WM_GETICON, ICON_BIG, 0) != 0 ||
+                      SendMessageA(window, WM_GETICON, ICON_SMALL, 0) != 0;
+    EXPECT_EQ(icon, hasIcon);
+  }
+}
+
 }  // namespace

@@ -21,7 +21,10 @@ class FolderBrowserTest : public WindowTest {
     drive = EnvironmentValue("ZELVORA_TEST_BROWSE_DRIVE");
     if (drive.empty()) GTEST_SKIP() << "no drive for the folder browser";
     WindowTest::SetUp();
-    form1->BrowseForFolder = [this] { return BrowseForFolderWithShell(form1->Handle()); };
+    // As the program browses: from the folder that the path label shows.
+    form1->BrowseForFolder = [this] {
+      return BrowseForFolderWithShell(form1->Handle(), form1->PathLabel1->Caption());
+    };
   }
   void TearDown() override {
     FolderBrowserOpened = nullptr;
@@ -96,6 +99,46 @@ TEST_F(FolderBrowserTest, ACancelLeavesEverythingAsItWas) {
   EXPECT_EQ(ChosenFolder, "");
   EXPECT_FALSE(IsWindowEnabled(form1->Button4));
   EXPECT_TRUE(IsWindowEnabled(form1->Handle()));
+}
+
+// With nothing selected, "Tamam" is disabled and Enter chooses nothing (not
+// the desktop); a selected folder enables it.
+TEST_F(FolderBrowserTest, TamamWaitsForASelectedFolder) {
+  bool okAtFirst = true, okOnceSelected = false;
+  const std::string folder = drive + "\\Arşiv";
+  FolderBrowserOpened = [&](HWND browser) {
+    browserWindow = browser;
+    okAtFirst = IsWindowEnabled(GetDlgItem(browser, IDOK)) != FALSE;
+    driver = std::thread([browser, folder, &okOnceSelected] {
+      const HWND tree = FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr);
+      PostMessageA(tree, WM_KEYDOWN, VK_RETURN, 0);
+      PostMessageA(tree, WM_KEYUP, VK_RETURN, 0);
+      Sleep(100);
+      SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      okOnceSelected = IsWindowEnabled(GetDlgItem(browser, IDOK)) != FALSE;
+      PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(browser, IDCANCEL)));
+    });
+  };
+  Click(form1->SpeedButton1);
+  EXPECT_FALSE(okAtFirst);
+  EXPECT_TRUE(okOnceSelected);
+  EXPECT_EQ(ChosenFolder, "");  // Enter did not confirm anything
+  EXPECT_FALSE(IsWindowEnabled(form1->Button4));
+}
+
+// The next browse opens at the folder chosen last, which "Tamam" takes as it is.
+TEST_F(FolderBrowserTest, TheNextBrowseOpensAtTheFolderChosenLast) {
+  const std::string folder = drive + "\\Arşiv";
+  AnswerWith(folder, IDOK);
+  Click(form1->SpeedButton1);
+  ASSERT_EQ(ChosenFolder, folder);
+  driver.join();
+
+  ChosenFolder.clear();
+  AnswerWith("", IDOK);  // nothing selected by the test
+  Click(form1->SpeedButton1);
+  EXPECT_EQ(ChosenFolder, folder);
 }
 
 TEST_F(FolderBrowserTest, TheBrowserHasNoEditBoxAndNoNewFolderButtonAndOwnsTheMainWindow) {

@@ -28,6 +28,30 @@ TEST_F(LinkLabelTest, TheAddressesOpenTheWebSiteAndAMailWithAnEmptySubject) {
                         MakerWebAddress, std::string("mailto:") + MakerMailAddress + "?Subject="}));
 }
 
+// Only a press on the label and a release over it open its link.
+TEST_F(LinkLabelTest, APressOnTheLabelAndAReleaseOverItOpenTheLink) {
+  struct Case {
+    const char* name;
+    bool press;
+    POINT release;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"press and release on it", true, {2, 2}, true},
+      {"a release alone", false, {2, 2}, false},
+      {"released beside it", true, {-5, 2}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    const HWND label = form3->RUrllabel1->Handle();
+    if (c.press) SendMessageA(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(label, WM_LBUTTONUP, 0, MAKELPARAM(c.release.x, c.release.y));
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
+    EXPECT_NE(GetCapture(), label);
+  }
+}
+
 TEST_F(LinkLabelTest, TheOtherTypesJoinTheirPrefixAsItIs) {
   TRUrllabel* label = form3->RUrllabel1;
   label->SetUrlType(TUrlType::Ftp);

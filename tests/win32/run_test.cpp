@@ -219,6 +219,93 @@ TEST_F(WindowRunTest, AnIoErrorEndsTheRunWithItsMessageAndTheWindowGoesBackToIdl
   EXPECT_TRUE(TempFilesIn(temp.path()).empty());
 }
 
+// The second click of a double click on "Dur" lands on "Başla" once the
+// stop has ended the run: within the double-click time it does nothing,
+// later it starts the next run.
+TEST_F(WindowRunTest, AClickRightAfterAStopStartsNoRunWithinTheDoubleClickTime) {
+  const std::string big = StoredZipOfSize(1024 * 1024);
+  Put("bir.zip", big);
+  ChooseTree();
+  for (const bool withinDoubleClickTime : {true, false}) {
+    SCOPED_TRACE(withinDoubleClickTime);
+    form1->DoubleClickTime = [withinDoubleClickTime] { return withinDoubleClickTime ? 60000u : 0u; };
+    bool stopped = false;
+    {
+      Sampler sampler([&] {
+        if (!stopped && WindowText(form1->Button4) == "Dur") {
+          stopped = true;
+          Click(form1->Button4);
+        }
+      });
+      Click(form1->Button4);
+    }
+    ASSERT_TRUE(stopped);
+    const Lines stoppedReport = Report();
+    ASSERT_EQ(stoppedReport.front(), kStopLine);
+    Click(form1->Button4);
+    if (withinDoubleClickTime) {
+      EXPECT_EQ(Report(), stoppedReport);
+    } else {
+      // The next run meets the archive that the stopped one stamped.
+      Lines expected = {tree + "\\bir.zip" + Windows1254(u8" - Başarısız !")};
+      for (const std::string& line : Summary(0, 1, 1, 0)) expected.push_back(line);
+      EXPECT_EQ(Report(), expected);
+    }
+    ExpectIdle();
+  }
+}
+
+// A chosen folder that is a link to a folder is walked through the link.
+TEST_F(WindowRunTest, AChosenFolderThatIsALinkIsWalkedThroughIt) {
+  const std::string plain = StoredZip({{"a.txt", "bir"}});
+  Put("hedef\\a.zip", plain);
+  FolderLink link(tree + "\\bag", tree + "\\hedef");
+  if (!link.Made()) GTEST_SKIP() << "no link to a folder can be made here";
+  browserAnswers = {tree + "\\bag"};
+  Click(form1->SpeedButton1);
+  EXPECT_EQ(form1->PathLabel1->Caption(), tree + "\\bag");
+  Click(form1->Button4);
+  EXPECT_EQ(Report(), Summary(0, 1, 1, 1));
+  EXPECT_EQ(Read("hedef\\a.zip"), WithComment(plain, Comment("")));
+}
+
+// Letters that Windows-1254 lacks, pasted into the comment box, stay there as
+// they are; the run is refused with each of them named once, and nothing is
+// touched. A letter with a best-fit look-alike ("ā" for "a") is refused too.
+TEST_F(WindowRunTest, ACommentWithLettersThatWindows1254LacksIsRefused) {
+  struct Case {
+    const wchar_t* box;
+    const wchar_t* missing;
+  };
+  const Case cases[] = {
+      {L"Yorum: \u0391\u03bb\u03bb\u03b1", L"\u0391\u03bb\u03b1"},  // Greek
+      {L"\u041f\u0440\u0438\u0432\u0435\u0442 \u015f", L"\u041f\u0440\u0438\u0432\u0435\u0442"},  // Cyrillic
+      {L"S\u0101m", L"\u0101"},                                   // a best fit would be "a"
+      {L"g\xfcl \U0001F600", L"\U0001F600"},                     // beyond the first plane
+  };
+  const std::string plain = StoredZip({{"a.txt", "bir"}});
+  Put("a.zip", plain);
+  ChooseTree();
+  SetWindowTextA(form1->Memo2, "önceki rapor\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.box)));
+    wideMessages.clear();
+    SetWindowTextW(form1->Memo1, c.box);
+    Click(form1->Button4);
+    ASSERT_EQ(wideMessages.size(), 1u);
+    const std::wstring& text = wideMessages[0];
+    EXPECT_EQ(text.substr(text.size() - wcslen(c.missing)), c.missing);
+    EXPECT_NE(text.find(L"Windows-1254"), std::wstring::npos);
+    std::vector<wchar_t> box(256);
+    GetWindowTextW(form1->Memo1, box.data(), 256);
+    EXPECT_EQ(std::wstring(box.data()), c.box);
+    EXPECT_EQ(Report(), Lines({Windows1254(u8"önceki rapor")}));
+    EXPECT_EQ(Read("a.zip"), plain);
+    ExpectIdle();
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(WindowRunTest, ACommentTooLongForAnArchiveIsRefusedAndNothingIsTouched) {
   const std::string plain = StoredZip({{"a.txt", "bir"}});
   Put("a.zip", plain);

@@ -24,6 +24,7 @@ void WindowTest::SetUp() {
   form1->ShowMessage = [this](UINT icon, const std::string& text) {
     messages.push_back({icon, text});
   };
+  form1->ShowWideMessage = [this](const std::wstring& text) { wideMessages.push_back(text); };
   form1->QuitApplication = [this] { ++quitRequests; };
   form1->Show();
 }

@@ -41,6 +41,7 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<TForm4> form4;
   std::vector<std::string> browserAnswers;  // taken one per browse; "" is a cancel
   std::vector<ShownMessage> messages;
+  std::vector<std::wstring> wideMessages;  // those that Windows-1254 cannot hold
   int quitRequests = 0;
 };
 
