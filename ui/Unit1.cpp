@@ -43,7 +43,7 @@ std::chrono::milliseconds SystemDoubleClickTime() {
 TForm1::TForm1(QWidget* parent) : QWidget(parent), startButton_(SystemDoubleClickTime) {
   CreateControls();
   ConnectHandlers();
-  BrowseForFolder = [this] { return ::BrowseForFolder(this); };
+  BrowseForFolder = [this] { return ::BrowseForFolder(this, PathLabel1->Caption()); };
   ShowMessage = [this](QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     box.exec();

@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "RUrllabel.h"
@@ -18,6 +20,12 @@ TForm3::TForm3(QWidget* mainWindow) : QWidget(nullptr), mainWindow_(mainWindow) 
   setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
   KeepAboveOwner(*this, mainWindow);
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  // Enter and Escape press "OK", as a dialog's default and cancel button;
+  // the keyboard's close command stays refused.
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+            [this] { SpeedButton1Click(); });
+  }
 }
 
 void TForm3::CreateControls() {

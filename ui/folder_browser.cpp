@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -37,7 +38,8 @@ QTreeView* FolderTree(QFileSystemModel* folders, QWidget* parent) {
 
 }  // namespace
 
-FolderBrowser::FolderBrowser(QWidget* owner) : QDialog(nullptr), folders_(FolderModel(this)) {
+FolderBrowser::FolderBrowser(QWidget* owner, const QString& startFolder)
+    : QDialog(nullptr), folders_(FolderModel(this)) {
   setWindowTitle(QString::fromUtf8("Klasöre Gözat"));
   setWindowModality(Qt::ApplicationModal);
   KeepAboveOwner(*this, owner);
@@ -45,11 +47,7 @@ FolderBrowser::FolderBrowser(QWidget* owner) : QDialog(nullptr), folders_(Folder
 
   Text = new QLabel(QString::fromUtf8("Dizin Seçin"), this);
   Tree = FolderTree(folders_, this);
-  // The top of the tree, its first level open, and no folder chosen yet.
   Tree->setRootIndex(QModelIndex());
-  for (int row = 0; row < folders_->rowCount(QModelIndex()); ++row) {
-    Tree->expand(folders_->index(row, 0, QModelIndex()));
-  }
 
   auto* buttons = new QDialogButtonBox(this);
   OkButton = buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole);
@@ -64,6 +62,22 @@ FolderBrowser::FolderBrowser(QWidget* owner) : QDialog(nullptr), folders_(Folder
   layout->addWidget(Text);
   layout->addWidget(Tree);
   layout->addWidget(buttons);
+  ShowStart(startFolder);
+}
+
+// The top of the tree is open. The model lists folders on a thread of its
+// own and has none of them yet; asking for a path makes its items at once.
+void FolderBrowser::ShowStart(const QString& startFolder) {
+  Tree->expand(folders_->index(QDir::rootPath()));
+  if (startFolder.isEmpty() || !QFileInfo(startFolder).isDir()) return;
+  const QModelIndex start = folders_->index(startFolder);
+  if (!start.isValid()) return;
+  for (QModelIndex above = start.parent(); above.isValid(); above = above.parent()) {
+    Tree->expand(above);
+  }
+  Tree->selectionModel()->setCurrentIndex(
+      start, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  Tree->scrollTo(start);
 }
 
 QString FolderBrowser::ChosenFolder() const {
@@ -71,7 +85,7 @@ QString FolderBrowser::ChosenFolder() const {
   return chosen.isEmpty() ? QString() : folders_->filePath(chosen.front());
 }
 
-QString BrowseForFolder(QWidget* owner) {
-  FolderBrowser browser(owner);
+QString BrowseForFolder(QWidget* owner, const QString& startFolder) {
+  FolderBrowser browser(owner, startFolder);
   return browser.exec() == QDialog::Accepted ? browser.ChosenFolder() : QString();
 }

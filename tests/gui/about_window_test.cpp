@@ -71,6 +71,21 @@ INSTANTIATE_TEST_SUITE_P(
                           [](TForm3& form) { EXPECT_FALSE(form.windowHandle()->close()); }}),
     [](const ::testing::TestParamInfo<CloseRequest>& info) { return info.param.name; });
 
+// The keyboard of a dialog: Enter and Escape, wherever the focus is, press
+// "OK".
+TEST_F(AboutWindowTest, EnterAndEscapePressOk) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    ShowOverDisabledMainWindow();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Memo1->setFocus();
+    QTest::keyClick(form.Memo1, key);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(mainWindow.isEnabled());
+  }
+}
+
 TEST_F(AboutWindowTest, HasASizeableFrameWithoutCaptionButtons) {
   EXPECT_EQ(form.size(), QSize(386, 233));
   EXPECT_EQ(form.minimumSize(), QSize(375, 233));

@@ -1,4 +1,6 @@
 // "Dizin Seç": the folder browser, its confirmation and its cancel.
+#include <unistd.h>
+
 #include <QDirIterator>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
@@ -110,7 +112,11 @@ class FolderBrowserTest : public ::testing::Test {
               folders.isReadOnly(),
               browser->isEnabled(),
               window.isEnabled(),
-              browser->windowHandle()->transientParent() == window.windowHandle()};
+              browser->windowHandle()->transientParent() == window.windowHandle(),
+              browser->Tree->isExpanded(folders.index(QStringLiteral("/"))),
+              browser->Tree->selectionModel()->hasSelection()
+                  ? folders.filePath(browser->Tree->selectionModel()->selectedRows().front())
+                  : QString()};
       answer(*browser);
     });
     poll.start();
@@ -139,6 +145,8 @@ class FolderBrowserTest : public ::testing::Test {
     bool okEnabled = true, selection = true, rootedBelowTheTop = true;
     QString topFolder;
     bool readOnly = false, browserEnabled = false, windowEnabled = true, owned = false;
+    bool topOpen = false;
+    QString selected;
   };
   struct Saved {
     const char* name;
@@ -166,7 +174,36 @@ TEST_F(FolderBrowserTest, StartsAtTheTopWithNothingChosenWhileTheWindowWaits) {
   EXPECT_TRUE(seen.browserEnabled);
   EXPECT_FALSE(seen.windowEnabled);
   EXPECT_TRUE(seen.owned);
+  EXPECT_TRUE(seen.topOpen);
   EXPECT_TRUE(window.isEnabled());
+}
+
+// The next browse opens at the folder chosen last, ready for "Tamam"; when
+// that folder is gone, it opens as the first one did.
+TEST_F(FolderBrowserTest, TheNextBrowseOpensAtTheFolderChosenLast) {
+  const std::string chosen = folder / "alt/iç";
+  MakeFolders(chosen);
+  Choose([&](FolderBrowser& browser) {
+    Select(browser, chosen);
+    browser.OkButton->click();
+  });
+  ASSERT_EQ(ChosenFolder, chosen);
+
+  bool parentsOpen = false;
+  Choose([&](FolderBrowser& browser) {
+    const auto& folders = *static_cast<QFileSystemModel*>(browser.Tree->model());
+    parentsOpen = browser.Tree->isExpanded(folders.index(QString::fromStdString(folder / "alt")));
+    browser.OkButton->click();
+  });
+  EXPECT_EQ(seen.selected, QString::fromStdString(chosen));
+  EXPECT_TRUE(seen.okEnabled);
+  EXPECT_TRUE(parentsOpen);
+  EXPECT_EQ(ChosenFolder, chosen);
+
+  ::rmdir(chosen.c_str());
+  Choose([](FolderBrowser& browser) { browser.CancelButton->click(); });
+  EXPECT_EQ(seen.selected, QString());
+  EXPECT_FALSE(seen.okEnabled);
 }
 
 TEST_F(FolderBrowserTest, AChosenFolderIsTakenAndNothingIsWritten) {
