@@ -163,8 +163,20 @@ void TForm1::DisableWindow() {
 
 // Disabling takes the focus from the window's controls; enabled again, the
 // window gives it back to the control that had it, as Windows does.
+// Activated while disabled (a click on it while Help or About is open), it
+// hands the activation to the open window it waits for, as Windows does,
+// so that the keys go there.
 void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled()) {
+    for (QWidget* owned : {static_cast<QWidget*>(Form4), static_cast<QWidget*>(Form3)}) {
+      if (owned != nullptr && owned->isVisible()) {
+        owned->raise();
+        owned->activateWindow();
+        break;
+      }
+    }
+  }
   if (event->type() == QEvent::EnabledChange && isEnabled() && !focusBeforeDisabling_.isNull()) {
     focusBeforeDisabling_->setFocus();
     focusBeforeDisabling_.clear();

@@ -1,14 +1,20 @@
 // The windows under a real window manager: a virtual X display (Xvfb) with
-// openbox, both started here. A click on the disabled main window must not
-// bring it above the About window that it owns. Skipped where Xvfb, openbox,
+// openbox, both started here with a home folder of their own. A click on the
+// disabled main window must not bring it above the About or Help window that
+// it waits for, and hands that window the activation; the frames of About and
+// Help ask for what their layouts give them. Skipped where Xvfb, openbox,
 // xdotool or xprop is missing.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +28,7 @@
 
 #include "Unit1.h"
 #include "Unit3.h"
+#include "Unit4.h"
 #include "application_setup.h"
 
 namespace {
@@ -109,36 +116,141 @@ int PlaceIn(const std::vector<WId>& order, WId window) {
   return -1;
 }
 
-TEST(WindowManagerTest, AClickOnTheMainWindowLeavesAboutOnTop) {
-  if (!missingTool.empty()) GTEST_SKIP() << missingTool << " is not installed";
-  TForm1 form;
-  Form1 = &form;
-  TForm3 about(&form);
-  Form3 = &about;
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  QTest::mouseClick(form.Button3, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-  ASSERT_TRUE(QTest::qWaitFor([&] {
-    const std::vector<WId> order = StackingOrder();
-    return PlaceIn(order, about.winId()) > PlaceIn(order, form.winId()) &&
-           PlaceIn(order, form.winId()) >= 0;
-  }));
+// The numbers of a window property of 32-bit items, empty when it is unset.
+std::vector<unsigned long> Numbers(WId window, const char* property) {
+  std::vector<unsigned long> numbers;
+  const std::string line = Output("xprop -id " + std::to_string(window) + " " + property);
+  const std::size_t equals = line.find('=');
+  if (equals == std::string::npos) return numbers;
+  std::istringstream items(line.substr(equals + 1));
+  std::string item;
+  while (std::getline(items, item, ',')) numbers.push_back(std::stoul(item, nullptr, 0));
+  return numbers;
+}
 
-  // A real click, through the X server and the window manager, on a part of
-  // the main window that About does not cover.
+WId ActiveWindow() {
+  const std::string line = Output("xprop -root _NET_ACTIVE_WINDOW");
+  const std::size_t hash = line.find('#');
+  return hash == std::string::npos ? 0 : std::stoul(line.substr(hash + 1), nullptr, 16);
+}
+
+class WindowManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!missingTool.empty()) GTEST_SKIP() << missingTool << " is not installed";
+    Form1 = &form;
+    Form3 = &about;
+    Form4 = &help;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+  void TearDown() override {
+    Form1 = nullptr;
+    Form3 = nullptr;
+    Form4 = nullptr;
+  }
+
+  // Opens About or Help with its button and waits until the window manager
+  // shows it above the main window.
+  void Open(QPushButton* button, QWidget& window) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const std::vector<WId> order = StackingOrder();
+      return PlaceIn(order, window.winId()) > PlaceIn(order, form.winId()) &&
+             PlaceIn(order, form.winId()) >= 0;
+    }));
+  }
+
+  TForm1 form;
+  TForm3 about{&form};
+  TForm4 help{&form};
+};
+
+struct OwnedWindow {
+  const char* name;
+  QPushButton* TForm1::*button;
+  QWidget* (*window)(TForm3&, TForm4&);
+};
+
+void PrintTo(const OwnedWindow& w, std::ostream* os) { *os << w.name; }
+
+const OwnedWindow kOwnedWindows[] = {
+    {"About", &TForm1::Button3, [](TForm3& about, TForm4&) -> QWidget* { return &about; }},
+    {"Help", &TForm1::Button2, [](TForm3&, TForm4& help) -> QWidget* { return &help; }},
+};
+
+class OwnedWindowTest : public WindowManagerTest,
+                        public ::testing::WithParamInterface<OwnedWindow> {};
+
+// A real click, through the X server and the window manager, on a part of
+// the main window that the open window does not cover: the open window stays
+// on top and becomes the active one, so that the keys go there.
+TEST_P(OwnedWindowTest, AClickOnTheMainWindowActivatesTheOpenWindow) {
+  QWidget& window = *GetParam().window(about, help);
+  Open(form.*GetParam().button, window);
   const QPoint corner = form.mapToGlobal(QPoint(3, 3));
-  ASSERT_FALSE(about.frameGeometry().contains(corner));
+  ASSERT_FALSE(window.frameGeometry().contains(corner));
   Output("xdotool mousemove " + std::to_string(corner.x()) + " " + std::to_string(corner.y()) +
          " click 1");
-  QTest::qWait(500);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == window.winId(); }, 3000));
+  QTest::qWait(200);
 
   const std::vector<WId> order = StackingOrder();
-  EXPECT_GT(PlaceIn(order, about.winId()), PlaceIn(order, form.winId()));
-  EXPECT_EQ(order.back(), about.winId());
-  EXPECT_TRUE(about.isVisible());
-  Form1 = nullptr;
-  Form3 = nullptr;
+  EXPECT_GT(PlaceIn(order, window.winId()), PlaceIn(order, form.winId()));
+  EXPECT_EQ(order.back(), window.winId());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(ActiveWindow(), window.winId());
+  EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OwnedWindowTest, ::testing::ValuesIn(kOwnedWindows),
+                         [](const ::testing::TestParamInfo<OwnedWindow>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// What the frames ask of the window manager: a dialog window; the functions
+// and decorations of the Motif hints without minimise or maximise, and
+// About without a close function or a menu either.
+TEST_F(WindowManagerTest, AboutAndHelpAskForDialogFramesWithoutMinimiseOrMaximise) {
+  constexpr unsigned long kFunctions = 1, kDecorations = 2;   // the hints' flags
+  constexpr unsigned long kFunctionAll = 1, kFunctionMinimise = 8, kFunctionMaximise = 16,
+                          kFunctionClose = 32;
+  constexpr unsigned long kDecorAll = 1, kDecorMenu = 16, kDecorMinimise = 32,
+                          kDecorMaximise = 64;
+  struct Frame {
+    const char* name;
+    QPushButton* button;
+    QWidget* window;
+    bool closes;
+  };
+  for (const Frame& frame : {Frame{"About", form.Button3, &about, false},
+                             Frame{"Help", form.Button2, &help, true}}) {
+    SCOPED_TRACE(frame.name);
+    Open(frame.button, *frame.window);
+    EXPECT_NE(Output("xprop -id " + std::to_string(frame.window->winId()) +
+                     " _NET_WM_WINDOW_TYPE")
+                  .find("_NET_WM_WINDOW_TYPE_DIALOG"),
+              std::string::npos);
+    const std::vector<unsigned long> hints = Numbers(frame.window->winId(), "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 3u);
+    const unsigned long flags = hints[0], functions = hints[1], decorations = hints[2];
+    ASSERT_TRUE(flags & kFunctions);
+    EXPECT_FALSE(functions & (kFunctionAll | kFunctionMinimise | kFunctionMaximise));
+    EXPECT_EQ((functions & kFunctionClose) != 0, frame.closes);
+    if (flags & kDecorations) {
+      EXPECT_FALSE(decorations & (kDecorAll | kDecorMinimise | kDecorMaximise));
+      if (!frame.closes) {
+        EXPECT_FALSE(decorations & kDecorMenu);
+      }
+    }
+    if (frame.window == &about) {
+      about.SpeedButton1Click();
+    } else {
+      help.SpeedButton1Click();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isEnabled(); }));
+  }
 }
 
 }  // namespace
@@ -146,6 +258,17 @@ TEST(WindowManagerTest, AClickOnTheMainWindowLeavesAboutOnTop) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   missingTool = MissingTool();
+  // The display, the window manager and the windows keep what they write
+  // (openbox its log, Qt its caches) in a home folder of this test's own.
+  QTemporaryDir home;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                           "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString folder = home.filePath(QString::fromLatin1(name));
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
+    setenv(name, folder.toLocal8Bit().constData(), 1);
+  }
   pid_t display = -1, windowManager = -1;
   const bool listingOnly = GTEST_FLAG_GET(list_tests);
   if (missingTool.empty() && !listingOnly) {
