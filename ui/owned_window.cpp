@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -20,10 +21,31 @@ class OwnerKeeper : public QObject {
       QWindow* owner = owner_->window()->windowHandle();
       if (window != nullptr && owner != nullptr) window->setTransientParent(owner);
     }
+    if (watched == &window_ && event->type() == QEvent::WindowStateChange) KeepOwnState();
     return false;
   }
 
  private:
+  // A window manager may offer minimise and maximise although the frame
+  // asks for neither (openbox does). A window without the button is not
+  // minimised or maximised, as on Windows: it comes back as it was. Since
+  // the window manager minimises the owner along with it, both come back.
+  void KeepOwnState() {
+    const Qt::WindowFlags flags = window_.windowFlags();
+    Qt::WindowStates refused;
+    if (!(flags & Qt::WindowMinimizeButtonHint)) refused |= Qt::WindowMinimized;
+    if (!(flags & Qt::WindowMaximizeButtonHint)) refused |= Qt::WindowMaximized;
+    if (!(window_.windowState() & refused)) return;
+    // Once the window manager's own change is over.
+    QTimer::singleShot(0, &window_, [this, refused] {
+      window_.setWindowState(window_.windowState() & ~refused);
+      if (!owner_.isNull() && owner_->isMinimized()) owner_->showNormal();
+      window_.show();
+      window_.raise();
+      window_.activateWindow();
+    });
+  }
+
   QWidget& window_;
   QPointer<QWidget> owner_;
 };

@@ -204,6 +204,27 @@ TEST_P(OwnedWindowTest, AClickOnTheMainWindowActivatesTheOpenWindow) {
   EXPECT_EQ(QApplication::activeWindow(), &window);
 }
 
+bool Iconic(WId window) {
+  return Output("xprop -id " + std::to_string(window) + " WM_STATE").find("Iconic") !=
+         std::string::npos;
+}
+
+// The window manager offers a minimise button although the frame asks for
+// none (openbox), and minimises the main window with the open one: both come
+// back, as a window without that button is not minimised on Windows.
+TEST_P(OwnedWindowTest, AMinimisedWindowComesBackWithTheMainWindow) {
+  QWidget& window = *GetParam().window(about, help);
+  Open(form.*GetParam().button, window);
+  Output("xdotool windowminimize " + std::to_string(window.winId()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMinimized() || Iconic(window.winId()); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !Iconic(window.winId()) && !Iconic(form.winId()) && !window.isMinimized(); },
+      5000));
+  EXPECT_TRUE(window.isVisible());
+  const std::vector<WId> order = StackingOrder();
+  EXPECT_GT(PlaceIn(order, window.winId()), PlaceIn(order, form.winId()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, OwnedWindowTest, ::testing::ValuesIn(kOwnedWindows),
                          [](const ::testing::TestParamInfo<OwnedWindow>& info) {
                            return std::string(info.param.name);
