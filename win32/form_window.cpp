@@ -14,14 +14,29 @@
 
 namespace {
 
-const char* const kFormClass = "ZelvoraForm";
-// Windows whose caption shows no icon (a fixed dialog frame, or no system
-// menu): the class gives them none, so that neither the caption nor the
-// window manager shows the application's.
-const char* const kIconlessFormClass = "ZelvoraIconlessForm";
+// The classes of the windows: the main window's shows the application icon;
+// a window with a fixed dialog frame or without a system menu shows none in
+// its caption, so its class has none to offer.
+struct FormClass {
+  const char* name;
+  bool icon;
+};
+const FormClass kFormClasses[] = {
+    {"ZelvoraForm", true},
+    {"ZelvoraDialogForm", false},
+};
 
-bool ShowsIcon(const forms::Form& layout) {
-  return layout.borderStyle != forms::BorderStyle::Dialog && layout.borderIcons.systemMenu;
+const FormClass& ClassFor(const forms::Form& layout) {
+  const bool icon =
+      layout.borderIcons.systemMenu && layout.borderStyle != forms::BorderStyle::Dialog;
+  return kFormClasses[icon ? 0 : 1];
+}
+
+bool IsFormClass(const char* name) {
+  for (const FormClass& formClass : kFormClasses) {
+    if (lstrcmpA(name, formClass.name) == 0) return true;
+  }
+  return false;
 }
 
 void RegisterClasses() {
@@ -32,22 +47,22 @@ void RegisterClasses() {
   RegisterSpeedButtonClass();
   RegisterPictureClass();
   RegisterLinkLabelClass();
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  // Anchored controls move on every resize: the whole face is drawn again.
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = DefWindowProcA;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hIcon = ApplicationIcon(GetSystemMetrics(SM_CXICON));
-  windowClass.hIconSm = ApplicationIcon(GetSystemMetrics(SM_CXSMICON));
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kFormClass;
-  RegisterClassExA(&windowClass);
-  windowClass.hIcon = nullptr;
-  windowClass.hIconSm = nullptr;
-  windowClass.lpszClassName = kIconlessFormClass;
-  RegisterClassExA(&windowClass);
+  for (const FormClass& formClass : kFormClasses) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    // Anchored controls move on every resize: the whole face is drawn again.
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    if (formClass.icon) {
+      windowClass.hIcon = ApplicationIcon(GetSystemMetrics(SM_CXICON));
+      windowClass.hIconSm = ApplicationIcon(GetSystemMetrics(SM_CXSMICON));
+    }
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = formClass.name;
+    RegisterClassExA(&windowClass);
+  }
   registered = true;
 }
 
@@ -55,7 +70,7 @@ FormWindow* FormOf(HWND window) {
   if (window == nullptr) return nullptr;
   char name[32] = {};
   GetClassNameA(window, name, sizeof name);
-  if (lstrcmpA(name, kFormClass) != 0 && lstrcmpA(name, kIconlessFormClass) != 0) return nullptr;
+  if (!IsFormClass(name)) return nullptr;
   return reinterpret_cast<FormWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
@@ -160,7 +175,9 @@ void FormWindow::Build(const forms::Form& layout, HWND owner) {
 }
 
 void FormWindow::CreateFrame(const forms::Form& layout, HWND owner) {
-  DWORD style = WS_CAPTION;
+  // An owned window is a pop-up with a caption, as the system's dialogs are;
+  // window managers under wine then treat it as a dialog of its owner.
+  DWORD style = owner != nullptr ? WS_POPUP | WS_CAPTION : WS_CAPTION;
   DWORD exStyle = 0;
   if (layout.borderStyle == forms::BorderStyle::Sizeable) style |= WS_THICKFRAME;
   if (layout.borderStyle == forms::BorderStyle::Dialog) exStyle |= WS_EX_DLGMODALFRAME;
@@ -175,8 +192,8 @@ void FormWindow::CreateFrame(const forms::Form& layout, HWND owner) {
   }
   minimumOuter_ = {layout.minimumOuterSize.width, layout.minimumOuterSize.height};
   designedClient_ = {layout.clientSize.width, layout.clientSize.height};
-  const char* windowClass = ShowsIcon(layout) ? kFormClass : kIconlessFormClass;
-  window_ = CreateWindowExA(exStyle, windowClass, layout.caption.c_str(), style, CW_USEDEFAULT,
+  window_ = CreateWindowExA(exStyle, ClassFor(layout).name, layout.caption.c_str(), style,
+                            CW_USEDEFAULT,
                             CW_USEDEFAULT, outer.width, outer.height, owner, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

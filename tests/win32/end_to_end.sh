@@ -2,7 +2,8 @@
 # zelvora.exe as a user meets it: on a virtual screen (Xvfb) with a window
 # manager (openbox), wine's X11 driver and fonts, classic controls (no
 # common-controls manifest). The pointer opens and leaves Help and About and
-# ends the program with "Çık"; the three windows are photographed.
+# ends the program with "Çık"; the three windows are photographed, and the
+# frames that About and Help ask of the window manager are checked.
 # Usage: end_to_end.sh BUILD_DIR  (in the wine prefix of scripts/test-windows,
 # whose wineserver must not be running). Screenshots go to BUILD_DIR/screenshots.
 set -uo pipefail
@@ -41,6 +42,12 @@ photograph() {
 
 # The X11 driver for this run: the window tests ran on the null driver.
 wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >/dev/null 2>&1
+# The display and the window manager keep what they write (openbox its log)
+# in a home folder of their own.
+mkdir -p "$work/home/.config" "$work/home/.cache" "$work/home/.local/share" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
+  XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 wait_for test -s "$work/display" || { failed "the virtual screen did not start"; exit 1; }
@@ -65,6 +72,20 @@ sleep 1
 photograph windows-main-window.png && passed "the main window opens and takes a comment" ||
   failed "main window screenshot"
 
+# The frame of the topmost window: a dialog of the main window, whose Motif
+# hints offer neither minimise nor maximise (functions 8 and 16, decorations
+# 32 and 64).
+dialog_frame() {
+  local window hints
+  window=$(xdotool search --onlyvisible --name '^Zelvora$' | tail -n 1)
+  xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG || return 1
+  xprop -id "$window" WM_TRANSIENT_FOR | grep -q 'window id' || return 1
+  hints=$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
+  # shellcheck disable=SC2086  # flags functions decorations ...
+  set -- $hints
+  [ $(($1 & 1)) -eq 1 ] && [ $(($2 & 24)) -eq 0 ] && [ $(($3 & 96)) -eq 0 ]
+}
+
 # Opens a secondary window with OPENER, photographs it and leaves it with CLOSER.
 visit() {
   local opener=$1 closer=$2 picture=$3 window=$4
@@ -74,6 +95,12 @@ visit() {
   fi
   sleep 1
   photograph "$picture"
+  if dialog_frame; then
+    passed "$window asks for a dialog frame without minimise or maximise"
+  else
+    failed "$window's frame: $(xprop -id "$(xdotool search --onlyvisible --name '^Zelvora$' |
+      tail -n 1)" _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS WM_TRANSIENT_FOR | tr '\n' ' ')"
+  fi
   if click "$closer" && wait_for hidden "$closer"; then
     passed "$opener opens $window and $closer leaves it"
   else
