@@ -193,7 +193,7 @@ TEST_F(FolderBrowserTest, TheNextBrowseOpensAtTheFolderChosenLast) {
   Choose([&](FolderBrowser& browser) {
     const auto& folders = *static_cast<QFileSystemModel*>(browser.Tree->model());
     parentsOpen = browser.Tree->isExpanded(folders.index(QString::fromStdString(folder / "alt")));
-    browser.OkButton->click();
+    (browser.OkButton->isEnabled() ? browser.OkButton : browser.CancelButton)->click();
   });
   EXPECT_EQ(seen.selected, QString::fromStdString(chosen));
   EXPECT_TRUE(seen.okEnabled);

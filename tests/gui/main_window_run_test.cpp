@@ -109,6 +109,10 @@ struct ClickAfterStop {
   bool startsRun;
 };
 
+void PrintTo(const ClickAfterStop& c, std::ostream* os) {
+  *os << c.doubleClickMs << " ms, " << (c.startsRun ? "starts a run" : "does nothing");
+}
+
 class ClickAfterStopTest : public RunTest, public ::testing::WithParamInterface<ClickAfterStop> {
  protected:
   ~ClickAfterStopTest() override { QApplication::setDoubleClickInterval(savedInterval_); }

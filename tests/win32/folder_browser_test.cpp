@@ -45,6 +45,13 @@ class FolderBrowserTest : public WindowTest {
         Sleep(50);
         PostMessageA(browser, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(browser, command)));
+        // A browser that does not take the command (a disabled "Tamam") is
+        // cancelled, so that the test goes on to its checks.
+        for (int wait = 0; wait < 100 && IsWindow(browser); ++wait) Sleep(20);
+        if (IsWindow(browser)) {
+          PostMessageA(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(browser, IDCANCEL)));
+        }
       });
     };
   }
