@@ -1,8 +1,8 @@
 // The file operations that the comment writer and the folder walk rely on.
 //
 // This header is the only border between the stamping core and the operating
-// system: the *_posix.cpp files implement it for Linux, file_system_win32.cpp
-// for 32-bit Windows. Every operation that can fail returns its error number
+// system: the *_posix.cpp files implement it for Linux, the *_win32.cpp
+// files for 32-bit Windows. Every operation that can fail returns its error number
 // in the Windows numbering (error_numbers.h), 0 for success, so that Report
 // lines read the same everywhere. Handles close themselves, and a copy that
 // was not committed removes itself.
