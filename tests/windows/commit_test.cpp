@@ -220,7 +220,7 @@ TEST_P(LastMomentTest, IsNeverUndoneByTheReplace) {
     const LastMoment* moment;
     Scene scene;
     bool changed = false;
-  } race{&moment, {folder, archive, scratch / "baska"}};
+  } race{&moment, {folder, archive, scratch / "baska", std::nullopt}};
   platform::ErrorCode code = platform::kErrorSuccess;
   {
     OpenedArchive opened;
