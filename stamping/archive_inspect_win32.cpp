@@ -9,14 +9,16 @@ using win32::FileOf;
 using win32::Handle;
 using win32::LastCode;
 
-ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive, const Folder*) {
+ErrorCode OpenArchiveToInspect(const std::string& nativePath, OpenedArchive& archive,
+                               const Folder* holder) {
+  const std::wstring path = win32::ArchivePath(nativePath, holder);
   SavedAttributes saved;
   const ErrorCode refusal = win32::SaveArchiveAttributes(path, saved);
   if (refusal != kErrorSuccess) return refusal;
   // The copy would clear read-only first; without that, write access is
   // asked only where the open for the copy would get it.
   const DWORD access = (saved.word & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : win32::kReadWrite;
-  File file = FileOf(CreateFileA(path.c_str(), access, win32::kShareReadWrite, nullptr,
+  File file = FileOf(CreateFileW(path.c_str(), access, win32::kShareReadWrite, nullptr,
                                  OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   const ErrorCode code = file.IsOpen() ? win32::CheckOrdinaryFile(Handle(file), saved) : LastCode();

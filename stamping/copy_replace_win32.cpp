@@ -1,9 +1,13 @@
 // The commit of the copy on Windows: the archive's rights, a flush, and one
 // rename over the archive in its held folder while the archive, checked to
 // be the one that was opened, is held against every other change.
+#include <windows.h>
+
+#include <aclapi.h>  // needs windows.h first
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "commit_hook.h"
@@ -32,82 +36,97 @@ ErrorCode IdentityOf(HANDLE file, FileIdentity& identity) {
   return kErrorSuccess;
 }
 
+// The access rights of a file: its DACL, or none on a volume that keeps no
+// rights (FAT).
+struct Rights {
+  Rights() = default;
+  Rights(const Rights&) = delete;
+  Rights& operator=(const Rights&) = delete;
+  ~Rights() { LocalFree(descriptor); }
+
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+};
+
+ErrorCode RightsOf(HANDLE file, Rights& rights) {
+  const DWORD code = GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                     nullptr, &rights.list, nullptr, &rights.descriptor);
+  if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION) return kErrorSuccess;
+  return static_cast<ErrorCode>(code);
+}
+
+bool SameList(const ACL* one, const ACL* other) {
+  if (one == nullptr || other == nullptr) return one == other;
+  return one->AclSize == other->AclSize && std::memcmp(one, other, one->AclSize) == 0;
+}
+
+// Wine makes the rights of a file that was never given any up from its
+// Unix mode (full access for the system account in front, then the owner's
+// rights, then everybody's), and turns such rights given back into a wider
+// mode: the group gets the owner's rights, and reading brings executing.
+// That widens nothing only where everybody may do what the owner may.
+bool WineWouldWiden(const ACL* list) {
+  const HMODULE system = GetModuleHandleW(L"ntdll.dll");
+  if (list == nullptr || system == nullptr ||
+      GetProcAddress(system, "wine_get_version") == nullptr) {
+    return false;
+  }
+  unsigned char systemSid[SECURITY_MAX_SID_SIZE];
+  unsigned char everybodySid[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof systemSid;
+  DWORD everybodySize = sizeof everybodySid;
+  if (!CreateWellKnownSid(WinLocalSystemSid, nullptr, systemSid, &size) ||
+      !CreateWellKnownSid(WinWorldSid, nullptr, everybodySid, &everybodySize)) {
+    return false;
+  }
+  constexpr DWORD kReadWrite = FILE_READ_DATA | FILE_WRITE_DATA;
+  DWORD owner = 0;
+  DWORD everybody = 0;
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(const_cast<ACL*>(list), i, &entry)) return false;
+    auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) return false;  // given, not made up
+    PSID sid = &ace->SidStart;
+    const bool isSystem = EqualSid(sid, systemSid);
+    if (i == 0 && !isSystem) return false;
+    if (isSystem) continue;
+    (EqualSid(sid, everybodySid) ? everybody : owner) |= ace->Mask & kReadWrite;
+  }
+  return owner != everybody;
+}
+
 // The copy gets the archive's access rights before it takes the archive's
 // place: a file moved within a volume keeps its own, which for the copy are
-// those of the temporary folder.
-ErrorCode GiveArchiveRights(const std::string& archivePath, const std::string& copyPath) {
-  DWORD needed = 0;
-  GetFileSecurityA(archivePath.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-  if (needed == 0) return kErrorSuccess;  // a volume without access rights (FAT)
-  std::vector<unsigned char> rights(needed);
-  if (!GetFileSecurityA(archivePath.c_str(), DACL_SECURITY_INFORMATION, rights.data(), needed,
-                        &needed) ||
-      !SetFileSecurityA(copyPath.c_str(), DACL_SECURITY_INFORMATION, rights.data())) {
-    return LastCode();
+// those of the temporary folder. Rights that the copy has already are not
+// given again, so that a mode made up into rights is never widened (0644
+// became 0775 under wine); rights that wine could only widen are refused
+// (50): nobody may read the archive who could not before.
+ErrorCode GiveArchiveRights(HANDLE archive, HANDLE copy) {
+  Rights archiveRights;
+  ErrorCode code = RightsOf(archive, archiveRights);
+  if (code != kErrorSuccess || archiveRights.descriptor == nullptr) return code;
+  Rights copyRights;
+  code = RightsOf(copy, copyRights);
+  if (code != kErrorSuccess) return code;
+  if (copyRights.descriptor != nullptr && SameList(archiveRights.list, copyRights.list)) {
+    return kErrorSuccess;
   }
-  return kErrorSuccess;
-}
-
-// The path that opens the folder of a prefix: "." for the current folder,
-// and no closing backslash but at a root.
-std::string FolderToOpen(const std::string& prefix) {
-  if (prefix.empty() || prefix.back() == ':') return prefix + ".";
-  const bool root = prefix.size() == 1 || prefix[prefix.size() - 2] == ':';
-  return root ? prefix : prefix.substr(0, prefix.size() - 1);
-}
-
-// A name in the system's code page for the ANSI calls, as the native calls
-// take it.
-std::wstring WideName(const std::string& name) {
-  const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-  const int units =
-      MultiByteToWideChar(codePage, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(codePage, 0, name.data(), static_cast<int>(name.size()), wide.data(), units);
-  return wide;
+  if (WineWouldWiden(archiveRights.list)) return kErrorNotSupported;
+  return static_cast<ErrorCode>(SetSecurityInfo(copy, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                                nullptr, nullptr, archiveRights.list, nullptr));
 }
 
 ErrorCode NativeCode(NTSTATUS status) {
   return status >= 0 ? kErrorSuccess : static_cast<ErrorCode>(RtlNtStatusToDosError(status));
 }
 
-// The archive's folder, held from before the check until the copy has taken
-// the archive's place: held without sharing deletion, it cannot be renamed,
-// removed or swapped for a link meanwhile. One that is a link already is
-// refused (1921); wine shows a link only in the attributes of its name.
-ErrorCode HoldFolder(const std::string& folderPath, File& folder) {
-  folder = FileOf(CreateFileA(folderPath.c_str(), GENERIC_READ, win32::kShareReadWrite, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!folder.IsOpen()) return LastCode();
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(Handle(folder), &info)) return LastCode();
-  const DWORD byName = GetFileAttributesA(folderPath.c_str());
-  if (byName == INVALID_FILE_ATTRIBUTES) return LastCode();
-  if ((info.dwFileAttributes | byName) & FILE_ATTRIBUTE_REPARSE_POINT) {
-    return kErrorCantResolveFilename;
-  }
-  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? kErrorSuccess : kErrorPathNotFound;
-}
-
 // The archive under its name in the held folder, opened without following a
 // link and held so that nobody else may write, remove or replace it until
 // the rename.
-ErrorCode HoldArchive(const File& folder, std::wstring& name, File& held) {
-  UNICODE_STRING nativeName;
-  nativeName.Buffer = name.data();
-  nativeName.Length = nativeName.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &nativeName, OBJ_CASE_INSENSITIVE, Handle(folder),
-                             nullptr);
-  IO_STATUS_BLOCK io;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  const NTSTATUS status = NtCreateFile(
-      &handle, GENERIC_READ | SYNCHRONIZE, &attributes, &io, nullptr, 0, FILE_SHARE_READ, FILE_OPEN,
-      FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-  if (status < 0) return NativeCode(status);
-  held = FileOf(handle);
-  return kErrorSuccess;
+ErrorCode HoldArchive(const File& folder, const std::wstring& name, File& held) {
+  return win32::OpenInFolder(Handle(folder), name, GENERIC_READ | READ_CONTROL, FILE_SHARE_READ,
+                             FILE_OPEN, 0, held);
 }
 
 // Whether the held file is the archive as it was opened.
@@ -138,31 +157,42 @@ ErrorCode RenameInto(const File& copy, const File& folder, const std::wstring& n
 // check to the rename nobody else may write, remove or replace the archive
 // or move its folder, and the rename acts in the folder that was checked.
 // The archive's own handle must go right before the rename, since Windows
-// replaces no open file.
-ErrorCode PlaceChecked(const File& copy, const std::string& archivePath,
-                       const SavedAttributes& saved) {
-  const std::string prefix = win32::FolderPrefixOf(archivePath);
-  File folder;
-  ErrorCode code = HoldFolder(FolderToOpen(prefix), folder);
-  if (code != kErrorSuccess) return code;
-  std::wstring name = WideName(archivePath.substr(prefix.size()));
+// replaces no open file. The copy takes the archive's rights on the way;
+// where it cannot, `rightsRefused` tells.
+ErrorCode PlaceChecked(const File& copy, const OpenedArchive& archive, bool& rightsRefused) {
+  const std::wstring name = win32::WideKept(archive.name());
+  ErrorCode code = kErrorSuccess;
   {
     File held;
-    code = HoldArchive(folder, name, held);
-    if (code == kErrorSuccess) code = HeldAsOpened(held, saved);
+    code = HoldArchive(archive.folder(), name, held);
+    if (code == kErrorSuccess) code = HeldAsOpened(held, archive.saved());
+    if (code == kErrorSuccess) {
+      code = GiveArchiveRights(Handle(held), Handle(copy));
+      rightsRefused = code != kErrorSuccess;
+    }
     if (code == kErrorSuccess && commitHook != nullptr) commitHook(commitHookContext);
   }
-  return code == kErrorSuccess ? RenameInto(copy, folder, name) : code;
+  return code == kErrorSuccess ? RenameInto(copy, archive.folder(), name) : code;
 }
 
 // The complete copy, closed, opened again for its rename; it must still be
-// the file that was written.
-ErrorCode OpenForRename(const std::string& path, const FileIdentity& written, File& copy) {
-  copy = FileOf(CreateFileA(path.c_str(), DELETE | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!copy.IsOpen()) return LastCode();
+// the file that was written. A copy beside the archive is named relative to
+// the archive's folder.
+ErrorCode OpenForRename(const File& folder, const std::string& path, const FileIdentity& written,
+                        File& copy) {
+  constexpr DWORD kAccess = DELETE | GENERIC_WRITE | WRITE_DAC;
+  ErrorCode code = kErrorSuccess;
+  if (folder.IsOpen()) {
+    code = win32::OpenInFolder(Handle(folder), win32::WideKept(path), kAccess, 0,
+                               FILE_OPEN, FILE_NON_DIRECTORY_FILE, copy);
+  } else {
+    copy = FileOf(CreateFileW(win32::LongPath(path).c_str(), kAccess, 0, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!copy.IsOpen()) code = LastCode();
+  }
+  if (code != kErrorSuccess) return code;
   FileIdentity now;
-  const ErrorCode code = IdentityOf(Handle(copy), now);
+  code = IdentityOf(Handle(copy), now);
   if (code != kErrorSuccess) return code;
   return now.volume == written.volume && now.index == written.index ? kErrorSuccess
                                                                     : kErrorAccessDenied;
@@ -177,8 +207,8 @@ ErrorCode Flushed(File& file) {
 // A copy in the temporary folder that cannot be moved over the archive is
 // opened again for reading, for the copy beside the archive.
 ErrorCode Elsewhere(File& file, const std::string& path) {
-  file = FileOf(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  file = FileOf(CreateFileW(win32::LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   return file.IsOpen() ? kErrorNotSameDevice : LastCode();
 }
 
@@ -206,22 +236,21 @@ void SetCommitHook(CommitHook hook, void* context) {
 // The copy is flushed here either way: the flush also closes it, as the move
 // needs.
 ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs) {
-  const std::string& archivePath = archive.path();
   FileIdentity written;
   ErrorCode code = IdentityOf(Handle(copy.file_), written);
   if (code == kErrorSuccess) code = Flushed(copy.file_);
   if (code != kErrorSuccess) return code;
-  // A copy that cannot take the archive's rights where it lies (a temporary
-  // folder on a volume without them) goes beside the archive like one on
-  // another volume.
-  code = GiveArchiveRights(archivePath, copy.path_);
-  if (code != kErrorSuccess) return copy.beside_ ? code : Elsewhere(copy.file_, copy.path_);
   File placing;
-  code = OpenForRename(copy.path_, written, placing);
-  if (code == kErrorSuccess) code = PlaceChecked(placing, archivePath, archive.saved());
+  bool rightsRefused = false;
+  code = OpenForRename(copy.folder_, copy.path_, written, placing);
+  if (code == kErrorSuccess) code = PlaceChecked(placing, archive, rightsRefused);
   if (code != kErrorSuccess) {
     placing.Close();
-    if (code == kErrorNotSameDevice && !copy.beside_) return Elsewhere(copy.file_, copy.path_);
+    // A copy that cannot take the archive's rights where it lies (a
+    // temporary folder on a volume without them) goes beside the archive
+    // like one on another volume.
+    const bool elsewhere = code == kErrorNotSameDevice || rightsRefused;
+    if (elsewhere && !copy.beside_) return Elsewhere(copy.file_, copy.path_);
     return code;
   }
   copy.MarkCommitted();

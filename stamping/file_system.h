@@ -130,7 +130,9 @@ class OpenedArchive {
 // `holder`, when given, is the walk's open folder that lists the archive: on
 // POSIX the archive is then opened and replaced relative to it, so a folder
 // swapped for a link after it was listed leads nowhere else, and a path
-// longer than the system takes is no obstacle. Windows opens by the path.
+// longer than the system takes is no obstacle. Windows opens it by its exact
+// wide path (in the \\?\ form, so no length limit applies), through the
+// walk's folder that listed it, and holds that folder until the commit.
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive,
                       const Folder* holder = nullptr);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file_system.h"
+#include "folder_listing.h"
 
 namespace platform::win32 {
 
@@ -34,7 +35,40 @@ inline bool SameFile(const SavedAttributes& now, const SavedAttributes& saved) {
 
 // Saves the attribute word of a path that may be opened as an archive: no
 // link, no folder.
-ErrorCode SaveArchiveAttributes(const std::string& path, SavedAttributes& saved);
+ErrorCode SaveArchiveAttributes(const std::wstring& path, SavedAttributes& saved);
+
+// The path that the wide calls take for a native path: complete, and for a
+// drive or a share (\\server\share\...) in the \\?\ form that no length
+// limit applies to. "" stays "".
+std::wstring LongPath(const std::string& native);
+
+// The path of the entry `name` of an open folder of the walk, exactly as
+// the system names it: a name that Windows-1254 cannot show (its listing
+// gave it with a replacement character) leads to the entry it was listed for.
+std::wstring EntryPath(const Folder& folder, const std::string& name);
+
+// The exact wide path of an archive named by its native path, through the
+// walk's folder that listed it when there is one.
+std::wstring ArchivePath(const std::string& path, const Folder* holder);
+
+// The handle of an open folder of the walk.
+HANDLE FolderHandle(const Folder& folder);
+
+// The folder part of a wide path with its closing separator, and the rest.
+std::wstring::size_type NameStart(const std::wstring& path);
+
+// A path as the wide calls open a folder: no closing separator but at a
+// drive's root.
+std::wstring FolderToOpen(std::wstring path);
+
+// Opens `name` in an open folder, as NtCreateFile does: no length limit,
+// and the folder stays the one that was opened whatever happens to paths.
+ErrorCode OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
+                       ULONG share, ULONG disposition, ULONG options, File& file);
+
+// Wide text kept in a std::string without loss (as UTF-8), and back.
+std::string KeptWide(const std::wstring& wide);
+std::wstring WideKept(const std::string& kept);
 
 // Gives a file the settable bits of a saved attribute word.
 void GiveAttributeWord(HANDLE file, DWORD word);

@@ -1,7 +1,10 @@
 // Open files on Windows: closing, size, block reads and writes, removal and
 // what a path names; the few path facts of the layer.
+#include <winternl.h>
+
 #include "file_layer_native.h"
 #include "file_system_win32.h"
+#include "text_encoding_wide.h"
 
 namespace platform {
 
@@ -38,6 +41,68 @@ std::string win32::FolderPrefixOf(const std::string& path) {
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+std::wstring win32::LongPath(const std::string& native) {
+  const std::wstring path = NativeToWide(native);
+  if (path.empty() || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) {
+    return path;
+  }
+  // The \\?\ form takes a path as it is: "..", "." and "/" are resolved first.
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(size < full.size() ? size : 0);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() >= 2 && full[1] == L':') return L"\\\\?\\" + full;
+  return full.empty() ? path : full;
+}
+
+std::wstring::size_type win32::NameStart(const std::wstring& path) {
+  const std::size_t end = path.find_last_of(L"\\:");
+  return end == std::wstring::npos ? 0 : end + 1;
+}
+
+std::wstring win32::FolderToOpen(std::wstring path) {
+  if (path.empty()) return L".";
+  if (path.back() == L':') return path + L"\\";
+  const bool root = path.size() >= 2 && path[path.size() - 2] == L':';
+  if (path.back() == L'\\' && !root && path.size() > 1) path.pop_back();
+  return path;
+}
+
+ErrorCode win32::OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
+                              ULONG share, ULONG disposition, ULONG options, File& file) {
+  std::wstring buffer = name;
+  UNICODE_STRING nativeName;
+  nativeName.Buffer = buffer.data();
+  nativeName.Length = nativeName.MaximumLength =
+      static_cast<USHORT>(buffer.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &nativeName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const NTSTATUS status =
+      NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr,
+                   FILE_ATTRIBUTE_NORMAL, share, disposition,
+                   options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (status < 0) return static_cast<ErrorCode>(RtlNtStatusToDosError(status));
+  file = FileOf(handle);
+  return kErrorSuccess;
+}
+
+std::string win32::KeptWide(const std::wstring& wide) {
+  return WideToUtf8(wide.data(), static_cast<int>(wide.size()));
+}
+
+std::wstring win32::WideKept(const std::string& kept) {
+  if (kept.empty()) return {};
+  const int size = static_cast<int>(kept.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, kept.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, kept.data(), size, wide.data(), length);
+  return wide;
+}
+
 ErrorCode native::CloseFile(File::Native file) {
   return CloseHandle(reinterpret_cast<HANDLE>(file)) ? kErrorSuccess : LastCode();
 }
@@ -45,17 +110,34 @@ ErrorCode native::CloseFile(File::Native file) {
 char PathSeparator() { return '\\'; }
 bool EndsPathPrefix(char c) { return c == '\\' || c == ':'; }
 
+namespace {
+
+// A folder's path that Windows-1254 cannot show exactly is taken in its
+// short form, which the system makes of letters it can.
+std::string NativeFolder(const std::wstring& folder) {
+  bool exact = false;
+  const std::string native = WideToNative(folder.data(), folder.size(), exact);
+  if (exact) return native;
+  std::wstring shortForm(MAX_PATH, L'\0');
+  DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  const std::string shortNative = WideToNative(shortForm.data(), length, exact);
+  return exact ? shortNative : std::string();
+}
+
+}  // namespace
+
 std::string TempFolder() {
-  std::string folder(MAX_PATH, '\0');
-  DWORD length = GetTempPathA(MAX_PATH, folder.data());
-  if (length > MAX_PATH) {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  DWORD length = GetTempPathW(MAX_PATH + 1, folder.data());
+  if (length > MAX_PATH + 1) {
     // The folder does not fit the usual buffer: ask again with room for it.
-    folder.assign(length, '\0');
-    length = GetTempPathA(length, folder.data());
+    folder.assign(length, L'\0');
+    length = GetTempPathW(length, folder.data());
     if (length >= folder.size()) length = 0;
   }
   folder.resize(length);
-  return folder;
+  return NativeFolder(folder);
 }
 
 ErrorCode FileSize(const File& file, std::uint64_t& size) {
@@ -92,12 +174,12 @@ ErrorCode WriteBlock(const File& file, const unsigned char* data, std::uint32_t 
 }
 
 ErrorCode RemoveFile(const std::string& path) {
-  return DeleteFileA(path.c_str()) ? kErrorSuccess : LastCode();
+  return DeleteFileW(win32::LongPath(path).c_str()) ? kErrorSuccess : LastCode();
 }
 
 PathKind ClassifyPath(const std::string& path, ErrorCode* error) {
   const DWORD attributes =
-      path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+      path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(win32::LongPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (error != nullptr) *error = path.empty() ? kErrorFileNotFound : LastCode();
     return PathKind::Missing;
