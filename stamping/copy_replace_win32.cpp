@@ -101,8 +101,9 @@ bool WineWouldWiden(const ACL* list) {
 // those of the temporary folder. Rights that the copy has already are not
 // given again, so that a mode made up into rights is never widened (0644
 // became 0775 under wine); rights that wine could only widen are refused
-// (50): nobody may read the archive who could not before.
-ErrorCode GiveArchiveRights(HANDLE archive, HANDLE copy) {
+// (50): nobody may read the archive who could not before. `copyRefused`
+// tells when the copy could not take rights where it lies.
+ErrorCode GiveArchiveRights(HANDLE archive, HANDLE copy, bool& copyRefused) {
   Rights archiveRights;
   ErrorCode code = RightsOf(archive, archiveRights);
   if (code != kErrorSuccess || archiveRights.descriptor == nullptr) return code;
@@ -113,8 +114,10 @@ ErrorCode GiveArchiveRights(HANDLE archive, HANDLE copy) {
     return kErrorSuccess;
   }
   if (WineWouldWiden(archiveRights.list)) return kErrorNotSupported;
-  return static_cast<ErrorCode>(SetSecurityInfo(copy, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                                nullptr, nullptr, archiveRights.list, nullptr));
+  const DWORD given = SetSecurityInfo(copy, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                      nullptr, archiveRights.list, nullptr);
+  copyRefused = given != ERROR_SUCCESS;
+  return static_cast<ErrorCode>(given);
 }
 
 ErrorCode NativeCode(NTSTATUS status) {
@@ -166,10 +169,7 @@ ErrorCode PlaceChecked(const File& copy, const OpenedArchive& archive, bool& rig
     File held;
     code = HoldArchive(archive.folder(), name, held);
     if (code == kErrorSuccess) code = HeldAsOpened(held, archive.saved());
-    if (code == kErrorSuccess) {
-      code = GiveArchiveRights(Handle(held), Handle(copy));
-      rightsRefused = code != kErrorSuccess;
-    }
+    if (code == kErrorSuccess) code = GiveArchiveRights(Handle(held), Handle(copy), rightsRefused);
     if (code == kErrorSuccess && commitHook != nullptr) commitHook(commitHookContext);
   }
   return code == kErrorSuccess ? RenameInto(copy, archive.folder(), name) : code;
