@@ -78,8 +78,8 @@ ErrorCode win32::SaveArchiveAttributes(const std::wstring& path, SavedAttributes
   return kErrorSuccess;
 }
 
-// The archive's path() is its exact wide path, kept as UTF-8: only this
-// layer reads it.
+// The archive's path() is its exact wide path, kept as its UTF-16 units: this
+// layer alone reads it.
 ErrorCode OpenArchive(const std::string& nativePath, OpenedArchive& archive,
                       const Folder* holder) {
   const std::wstring path = win32::ArchivePath(nativePath, holder);

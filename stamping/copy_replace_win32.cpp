@@ -12,6 +12,7 @@
 
 #include "commit_hook.h"
 #include "file_system_win32.h"
+#include "text_encoding_wide.h"
 
 namespace platform {
 namespace {
@@ -183,7 +184,7 @@ ErrorCode OpenForRename(const File& folder, const std::string& path, const FileI
   constexpr DWORD kAccess = DELETE | GENERIC_WRITE | WRITE_DAC;
   ErrorCode code = kErrorSuccess;
   if (folder.IsOpen()) {
-    code = win32::OpenInFolder(Handle(folder), win32::WideKept(path), kAccess, 0,
+    code = win32::OpenInFolder(Handle(folder), NativeToWide(path), kAccess, 0,
                                FILE_OPEN, FILE_NON_DIRECTORY_FILE, copy);
   } else {
     copy = FileOf(CreateFileW(win32::LongPath(path).c_str(), kAccess, 0, nullptr,

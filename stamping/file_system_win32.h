@@ -66,7 +66,8 @@ std::wstring FolderToOpen(std::wstring path);
 ErrorCode OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
                        ULONG share, ULONG disposition, ULONG options, File& file);
 
-// Wide text kept in a std::string without loss (as UTF-8), and back.
+// Wide text kept in a std::string without loss (its UTF-16 units as they
+// are, since a name may hold what no other encoding takes), and back.
 std::string KeptWide(const std::wstring& wide);
 std::wstring WideKept(const std::string& kept);
 

@@ -2,6 +2,8 @@
 // what a path names; the few path facts of the layer.
 #include <winternl.h>
 
+#include <algorithm>
+
 #include "file_layer_native.h"
 #include "file_system_win32.h"
 #include "text_encoding_wide.h"
@@ -91,15 +93,13 @@ ErrorCode win32::OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MA
 }
 
 std::string win32::KeptWide(const std::wstring& wide) {
-  return WideToUtf8(wide.data(), static_cast<int>(wide.size()));
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
 std::wstring win32::WideKept(const std::string& kept) {
-  if (kept.empty()) return {};
-  const int size = static_cast<int>(kept.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, kept.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, kept.data(), size, wide.data(), length);
+  std::wstring wide(kept.size() / sizeof(wchar_t), L'\0');
+  std::copy(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(wide.size() * sizeof(wchar_t)),
+            reinterpret_cast<char*>(wide.data()));
   return wide;
 }
 

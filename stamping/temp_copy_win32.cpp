@@ -7,6 +7,7 @@
 #include "file_layer_native.h"
 #include "file_system_win32.h"
 #include "temp_names.h"
+#include "text_encoding_wide.h"
 
 namespace platform {
 
@@ -28,7 +29,7 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
 bool native::RemoveCopy(const File& folder, const std::string& path) {
   if (!folder.IsOpen()) return DeleteFileW(win32::LongPath(path).c_str()) != 0;
   File removed;
-  return win32::OpenInFolder(Handle(folder), win32::WideKept(path), DELETE, 0, FILE_OPEN,
+  return win32::OpenInFolder(Handle(folder), NativeToWide(path), DELETE, 0, FILE_OPEN,
                              FILE_NON_DIRECTORY_FILE | FILE_DELETE_ON_CLOSE,
                              removed) == kErrorSuccess &&
          removed.Close() == kErrorSuccess;
@@ -47,7 +48,7 @@ ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string name = BesideName(GetCurrentProcessId(), attempt);
     const ErrorCode code =
-        win32::OpenInFolder(folder, win32::WideKept(name), GENERIC_WRITE, 0, FILE_CREATE,
+        win32::OpenInFolder(folder, NativeToWide(name), GENERIC_WRITE, 0, FILE_CREATE,
                             FILE_NON_DIRECTORY_FILE, copy.file_);
     if (code == kErrorSuccess) {
       copy.path_ = name;
