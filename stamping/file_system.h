@@ -1,8 +1,8 @@
 // The file operations that the comment writer and the folder walk rely on.
 //
 // This header is the only border between the stamping core and the operating
-// system: the *_posix.cpp files implement it for Linux, file_system_win32.cpp
-// for 32-bit Windows. Every operation that can fail returns its error number
+// system: the *_posix.cpp files implement it for Linux, the *_win32.cpp
+// files for 32-bit Windows. Every operation that can fail returns its error number
 // in the Windows numbering (error_numbers.h), 0 for success, so that Report
 // lines read the same everywhere. Handles close themselves, and a copy that
 // was not committed removes itself.
@@ -130,7 +130,9 @@ class OpenedArchive {
 // `holder`, when given, is the walk's open folder that lists the archive: on
 // POSIX the archive is then opened and replaced relative to it, so a folder
 // swapped for a link after it was listed leads nowhere else, and a path
-// longer than the system takes is no obstacle. Windows opens by the path.
+// longer than the system takes is no obstacle. Windows opens it by its exact
+// wide path (in the \\?\ form, so no length limit applies), through the
+// walk's folder that listed it, and holds that folder until the commit.
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive,
                       const Folder* holder = nullptr);
 

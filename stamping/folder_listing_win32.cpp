@@ -2,16 +2,20 @@
 // without FILE_SHARE_DELETE, so that nobody can rename, remove or replace it
 // while the walk is inside it; a subfolder is opened through the held folder
 // with FILE_FLAG_OPEN_REPARSE_POINT, and a junction or link put in its place
-// is refused rather than followed. Its entries come from FindFirstFileA.
+// is refused rather than followed. Its entries come from FindFirstFileW, and
+// every path is a wide one in the \\?\ form, so that neither the length of
+// a path nor a name that Windows-1254 cannot show stops the walk.
 #include <windows.h>
 
 #include <aclapi.h>  // needs windows.h first
 
 #include <limits>
+#include <map>
 #include <vector>
 
-#include "file_system.h"
+#include "file_system_win32.h"
 #include "folder_listing_native.h"
+#include "text_encoding_wide.h"
 
 namespace platform {
 
@@ -21,35 +25,42 @@ constexpr DWORD kHeldShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 struct OpenedFolder {
   HANDLE folder = INVALID_HANDLE_VALUE;
-  std::string path;  // with its closing separator
+  std::wstring path;  // exact, with its closing separator
   HANDLE find = INVALID_HANDLE_VALUE;
-  bool listed = false;  // FindFirstFileA was called
+  bool listed = false;  // FindFirstFileW was called
+  // The names that Windows-1254 cannot show, under the name the listing
+  // gave for them; of two shown alike, the one listed last, which is the
+  // one the walk is at.
+  std::map<std::string, std::wstring> exactNames;
 };
 
-ErrorCode LastCode() { return static_cast<ErrorCode>(GetLastError()); }
+using win32::LastCode;
 
 OpenedFolder& Opened(const Folder& folder) {
   return *static_cast<OpenedFolder*>(FolderAccess::State(folder));
 }
 
-std::uint64_t Join(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
+using win32::Join;
 
-std::string WithSeparator(const std::string& path) {
-  if (!path.empty() && (path.back() == '\\' || path.back() == ':')) return path;
-  return path + '\\';
+std::wstring WithSeparator(const std::wstring& path) {
+  if (!path.empty() && (path.back() == L'\\' || path.back() == L':')) return path;
+  return path + L'\\';
 }
 
 // The handle tells on Windows; wine opens what a Unix link leads to and
 // shows the link only in the name's own attributes.
-bool IsLink(const std::string& path, const BY_HANDLE_FILE_INFORMATION& opened) {
+bool IsLink(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& opened) {
   if (opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-  const DWORD named = GetFileAttributesA(path.c_str());
+  const DWORD named = GetFileAttributesW(path.c_str());
   return named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-ErrorCode OpenPath(const std::string& path, bool followLink, Folder& folder) {
+// A path that leads through a link (one that ends with a separator) follows
+// it, as the system does, and is opened with that separator.
+ErrorCode OpenPath(const std::wstring& given, bool followLink, Folder& folder) {
+  const std::wstring path = followLink ? given : win32::FolderToOpen(given);
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  const HANDLE handle = CreateFileA(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                     kHeldShare, nullptr, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastCode();
   BY_HANDLE_FILE_INFORMATION info;
@@ -66,15 +77,21 @@ ErrorCode OpenPath(const std::string& path, bool followLink, Folder& folder) {
     return code;
   }
   folder.Close();
-  FolderAccess::State(folder) = new OpenedFolder{handle, WithSeparator(path)};
+  auto* opened = new OpenedFolder;
+  opened->folder = handle;
+  opened->path = WithSeparator(path);
+  FolderAccess::State(folder) = opened;
   FolderAccess::Identity(folder) = {info.dwVolumeSerialNumber,
                                     Join(info.nFileIndexHigh, info.nFileIndexLow)};
   return kErrorSuccess;
 }
 
-void FillEntry(const WIN32_FIND_DATAA& data, ListingEntry& entry) {
-  entry.name = data.cFileName;
+void FillEntry(const WIN32_FIND_DATAW& data, ListingEntry& entry, OpenedFolder* opened) {
+  const std::wstring name = data.cFileName;
+  bool exact = false;
+  entry.name = WideToNative(name.data(), name.size(), exact);
   entry.attributes = data.dwFileAttributes;
+  if (!exact && opened != nullptr) opened->exactNames[entry.name] = name;
 }
 
 constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
@@ -123,23 +140,31 @@ void native::CloseFolder(void* state) {
   delete opened;
 }
 
+HANDLE win32::FolderHandle(const Folder& folder) { return Opened(folder).folder; }
+
+std::wstring win32::EntryPath(const Folder& folder, const std::string& name) {
+  const OpenedFolder& opened = Opened(folder);
+  const auto exact = opened.exactNames.find(name);
+  return opened.path + (exact != opened.exactNames.end() ? exact->second : NativeToWide(name));
+}
+
 ErrorCode OpenFolder(const std::string& path, bool followLink, Folder& folder) {
   if (path.empty()) return kErrorFileNotFound;
-  return OpenPath(path, followLink, folder);
+  return OpenPath(win32::LongPath(path), followLink, folder);
 }
 
 // The held parent cannot be renamed or replaced, so its path still leads to
 // it, and the name below it is opened as what it is now.
 ErrorCode OpenSubfolder(const Folder& parent, const std::string& name, Folder& child) {
-  return OpenPath(Opened(parent).path + name, false, child);
+  return OpenPath(win32::EntryPath(parent, name), false, child);
 }
 
 ErrorCode ReadEntry(Folder& folder, ListingEntry& entry) {
   OpenedFolder& opened = Opened(folder);
-  WIN32_FIND_DATAA data;
+  WIN32_FIND_DATAW data;
   if (!opened.listed) {
     opened.listed = true;
-    opened.find = FindFirstFileA((opened.path + "*.*").c_str(), &data);
+    opened.find = FindFirstFileW((opened.path + L"*.*").c_str(), &data);
     if (opened.find == INVALID_HANDLE_VALUE) {
       // A drive root without entries has not even "." and "..".
       const ErrorCode code = LastCode();
@@ -147,20 +172,20 @@ ErrorCode ReadEntry(Folder& folder, ListingEntry& entry) {
     }
   } else if (opened.find == INVALID_HANDLE_VALUE) {
     return kErrorNoMoreFiles;
-  } else if (!FindNextFileA(opened.find, &data)) {
+  } else if (!FindNextFileW(opened.find, &data)) {
     return LastCode();
   }
-  FillEntry(data, entry);
+  FillEntry(data, entry, &opened);
   return kErrorSuccess;
 }
 
 ErrorCode DescribeEntry(const std::string& path, ListingEntry& entry) {
   if (path.empty()) return kErrorFileNotFound;
-  WIN32_FIND_DATAA data;
-  const HANDLE find = FindFirstFileA(path.c_str(), &data);
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(win32::LongPath(path).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return LastCode();
   FindClose(find);
-  FillEntry(data, entry);
+  FillEntry(data, entry, nullptr);
   return kErrorSuccess;
 }
 
@@ -173,9 +198,9 @@ void RaiseOpenFileLimit() {}
 bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId,
                         bool remove) {
   if (!ProcessGone(processId)) return false;
-  const std::string path = Opened(folder).path + name;
+  const std::wstring path = win32::EntryPath(folder, name);
   // Nobody else may open it while it is looked at.
-  const HANDLE file = CreateFileA(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr,
+  const HANDLE file = CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
@@ -183,7 +208,7 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
       GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
       !(info.dwFileAttributes & kNoFile) && info.nNumberOfLinks == 1 && OwnedByThisUser(file);
   CloseHandle(file);
-  return leftover && (!remove || DeleteFileA(path.c_str()));
+  return leftover && (!remove || DeleteFileW(path.c_str()));
 }
 
 }  // namespace platform

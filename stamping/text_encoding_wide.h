@@ -1,8 +1,11 @@
-// Windows only: native text to and from the UTF-16 of the console and the
-// wide command line.
+// Windows only: native text to and from the UTF-16 of the console, the wide
+// command line and the file system's names.
 #pragma once
 
 #include <string>
 
 std::wstring NativeToWide(const std::string& native);
 std::string WideToUtf8(const wchar_t* text, int size);
+// UTF-16 text as native text: a character that Windows-1254 has no byte for
+// becomes its replacement character, "?", and `exact` turns false.
+std::string WideToNative(const wchar_t* text, std::size_t size, bool& exact);

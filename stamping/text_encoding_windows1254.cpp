@@ -76,3 +76,29 @@ std::string NativeToUtf8(const std::string& native) {
 std::wstring NativeToWide(const std::string& native) { return Widen(native, kNativeCodePage); }
 
 std::string WideToUtf8(const wchar_t* text, int size) { return Narrow(text, size, CP_UTF8); }
+
+std::string WideToNative(const wchar_t* text, std::size_t size, bool& exact) {
+  std::string native;
+  exact = true;
+  if (size == 0) return native;
+  // Most names have a byte for every character: one call converts them.
+  const int units = static_cast<int>(size);
+  BOOL usedDefault = FALSE;
+  const int length = WideCharToMultiByte(kNativeCodePage, WC_NO_BEST_FIT_CHARS, text, units,
+                                         nullptr, 0, nullptr, &usedDefault);
+  if (length > 0 && !usedDefault) {
+    native.resize(static_cast<std::size_t>(length));
+    WideCharToMultiByte(kNativeCodePage, WC_NO_BEST_FIT_CHARS, text, units, native.data(), length,
+                        nullptr, nullptr);
+    return native;
+  }
+  for (std::size_t i = 0; i < size;) {
+    const int units = IsHighSurrogate(text[i]) && i + 1 < size ? 2 : 1;
+    if (!NativeCharacter(text + i, units, native)) {
+      native += '?';
+      exact = false;
+    }
+    i += static_cast<std::size_t>(units);
+  }
+  return native;
+}

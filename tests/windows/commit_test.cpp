@@ -220,7 +220,7 @@ TEST_P(LastMomentTest, IsNeverUndoneByTheReplace) {
     const LastMoment* moment;
     Scene scene;
     bool changed = false;
-  } race{&moment, {folder, archive, scratch / "baska"}};
+  } race{&moment, {folder, archive, scratch / "baska", std::nullopt}};
   platform::ErrorCode code = platform::kErrorSuccess;
   {
     OpenedArchive opened;
@@ -255,37 +255,24 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) == CopyPlace::Beside ? "CopyBeside" : "CopyInTempFolder");
     });
 
-// A folder swapped for a link while the archive was copied leads the
-// replace nowhere, whether the link leads back to the archive's own folder
-// or to another archive of that name, and the other archive keeps its
-// attributes when the opened archive gets its own back.
-TEST_F(CommitTest, AFolderSwappedForALinkBeforeTheCommitIsNotFollowed) {
+// The archive's folder is held from the open to the commit: nobody can move
+// it away and put a link in its place while the archive is copied, and the
+// copy takes the place of the archive that was opened.
+TEST_F(CommitTest, TheArchivesFolderCannotBeSwappedForALinkWhileTheArchiveIsCopied) {
   const std::string moved = scratch / "Arsiv.eski";
-  const std::string other = scratch / "Baska";
-  MakeFolders(other);
-  Put(other + "\\a.zip", "baska", kArchive);
-  for (const std::string& target : {moved, other}) {
-    SCOPED_TRACE(target);
-    Put(archive, "eski", kHidden | kArchive);
-    {
-      std::optional<FolderLink> link;  // goes last: the opened archive goes through it
-      OpenedArchive opened;
-      OpenForCommit(archive, opened);
-      TempCopy copy;
-      MakeCopy(CopyPlace::TempFolder, opened, "yeni", copy);
-      ASSERT_TRUE(MoveFileExA(folder.c_str(), moved.c_str(), 0));
-      link.emplace(folder, target);
-      if (!link->Made()) GTEST_SKIP() << "no folder link can be made here";
+  Put(archive, "eski", kHidden | kArchive);
+  {
+    OpenedArchive opened;
+    OpenForCommit(archive, opened);
+    TempCopy copy;
+    MakeCopy(CopyPlace::TempFolder, opened, "yeni", copy);
+    EXPECT_FALSE(MoveFileExA(folder.c_str(), moved.c_str(), 0));
 
-      EXPECT_EQ(platform::CommitCopy(copy, opened), platform::kErrorCantResolveFilename);
-    }
-    EXPECT_EQ(ReadFileBytes(moved + "\\a.zip"), "eski");
-    EXPECT_EQ(ReadFileBytes(other + "\\a.zip"), "baska");
-    EXPECT_EQ(AttributesOf(other + "\\a.zip"), kArchive);
-    ExpectNothingLeft(moved);
-    ASSERT_TRUE(MoveFileExA(moved.c_str(), folder.c_str(), 0));
-    SetAttributes(archive, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(platform::CommitCopy(copy, opened), platform::kErrorSuccess);
   }
+  EXPECT_EQ(ReadFileBytes(archive), "yeni");
+  EXPECT_EQ(AttributesOf(archive), kHidden | kArchive);
+  EXPECT_EQ(GetFileAttributesA(moved.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "temp_names.h"
+
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
 void SetAttributes(const std::string& path, DWORD attributes) {
@@ -156,6 +158,8 @@ TempFolderOverride::TempFolderOverride(const std::string& folder)
     : hadTmp_(ReadVariable("TMP", savedTmp_)), hadTemp_(ReadVariable("TEMP", savedTemp_)) {
   SetEnvironmentVariableA("TMP", folder.c_str());
   SetEnvironmentVariableA("TEMP", folder.c_str());
+  // A folder that an earlier case chose would stand in front of the system's.
+  ForgetChosenTempPlace();
 }
 
 TempFolderOverride::~TempFolderOverride() {
