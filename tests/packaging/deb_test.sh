@@ -48,8 +48,8 @@ expected_files() {
   local package=$1
   shift
   sed 's#\.1$#.1.gz#' "$here/installed_files.txt" | grep "$@"
-  printf '%s\n' "share/doc/$package/changelog.Debian.gz" "share/doc/$package/copyright" \
-    "share/lintian/overrides/$package"
+  printf '%s\n' "share/doc/$package/changelog.Debian.gz" "share/doc/$package/changelog.gz" \
+    "share/doc/$package/copyright" "share/lintian/overrides/$package"
 }
 diff -u <(expected_files zelvora-cli -e zelvora-cli | sort) <(package_files "$cli_deb")
 diff -u <(expected_files zelvora -v -e zelvora-cli | sort) <(package_files "$gui_deb")
