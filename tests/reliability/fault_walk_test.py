@@ -30,8 +30,8 @@ def archive(name):
 
 def listed_after(folder, earlier, make):
     """A name that the listing of `folder` gives after `earlier`, made with
-    `make(path)`. File systems list names in their own orders: by hash (ext4,
-    XFS), oldest first (btrfs) or newest first (tmpfs), so new names are
+    `make(path)`. File systems list names in their own orders: by hash
+    (ext4), oldest first (btrfs) or newest first (tmpfs), so new names are
     tried in turn, and `earlier` is renamed away and back between the tries,
     which brings it to the front where the newest come first."""
     def listed_in_order(name):
