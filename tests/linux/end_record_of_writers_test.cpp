@@ -42,12 +42,19 @@ const Writer kWriters[] = {
      false},
 };
 
-// Python's own reading: where the end record begins and how long its comment is.
+// Python's own reading: where the end record begins and how long its comment
+// is. Since a security update of Python 3.11 (Debian's 3.11.2-6+deb12u9),
+// the location of a ZIP64 archive is where its ZIP64 end record begins; the
+// end record follows that record and its locator.
 const char* const kPythonReading = R"(
 import sys, zipfile
 with open(sys.argv[1], "rb") as f:
     record = zipfile._EndRecData(f)
-print(record[zipfile._ECD_LOCATION], len(record[zipfile._ECD_COMMENT]))
+    location = record[zipfile._ECD_LOCATION]
+    f.seek(location)
+    if f.read(4) == zipfile.stringEndArchive64:
+        location += zipfile.sizeEndCentDir64 + zipfile.sizeEndCentDir64Locator
+print(location, len(record[zipfile._ECD_COMMENT]))
 )";
 
 class WriterArchiveTest : public ::testing::TestWithParam<Writer> {};

@@ -30,12 +30,23 @@ def archive(name):
 
 def listed_after(folder, earlier, make):
     """A name that the listing of `folder` gives after `earlier`, made with
-    `make(path)`; listing orders follow hashes, so names are tried in turn."""
+    `make(path)`. File systems list names in their own orders: by hash
+    (ext4), oldest first (btrfs) or newest first (tmpfs), so new names are
+    tried in turn, and `earlier` is renamed away and back between the tries,
+    which brings it to the front where the newest come first."""
+    def listed_in_order(name):
+        order = os.listdir(folder)
+        return order.index(name) > order.index(earlier)
+
+    path_of_earlier = os.path.join(folder, earlier)
     for number in range(500):
         name = b"alt%03d" % number
         make(os.path.join(folder, name))
-        order = os.listdir(folder)
-        if order.index(name) > order.index(earlier):
+        if listed_in_order(name):
+            return name
+        os.rename(path_of_earlier, path_of_earlier + b".moved")
+        os.rename(path_of_earlier + b".moved", path_of_earlier)
+        if listed_in_order(name):
             return name
         shutil.rmtree(os.path.join(folder, name))
     raise AssertionError("no name is listed after " + repr(earlier))
@@ -164,12 +175,10 @@ class ListingFaults(WalkCase):
     """Faults injected into the listing calls of a real run."""
 
     def build(self):
-        self.folders = []
-        for name in (b"a", b"b", b"c"):
+        self.folders = [b"a", b"b", b"c"]
+        for name in self.folders:
             os.mkdir(os.path.join(self.root, name))
             reltools.write_file(os.path.join(self.root, name, b"x.zip"), archive(name))
-        # readdir order, which the run's listing shares
-        self.folders = os.listdir(self.root)
 
     def run_with_fault(self, fault):
         prefix = [b"strace", b"-f", b"-qq", b"-o", b"/dev/null", b"-e", b"trace=getdents64"]
@@ -177,14 +186,19 @@ class ListingFaults(WalkCase):
 
     def test_an_io_error_in_a_listing_is_that_folders_report_line(self):
         self.build()
-        # the first call lists the chosen folder, the second its first subfolder
+        # The first call lists the chosen folder, the second the subfolder
+        # that the walk enters first, whichever the file system lists first.
         run = self.run_with_fault(b"inject=getdents64:error=EIO:when=2")
-        failed = os.path.join(self.root, self.folders[0])
         self.assertEqual(run.status, 1, run)
-        self.assertEqual(run.failure_lines(), [failed + FAILED_WITH_CODE + ERROR_DEVICE], run)
+        failed = [os.path.join(self.root, name) + FAILED_WITH_CODE + ERROR_DEVICE
+                  for name in self.folders]
+        lines = run.failure_lines()
+        self.assertEqual(len(lines), 1, run)
+        self.assertIn(lines[0], failed, run)
         self.assertEqual(run.summary(), (3, 2, 2, 2), run)
-        for name in self.folders[1:]:
-            self.assert_stamped(os.path.join(self.root, name, b"x.zip"))
+        for name, line in zip(self.folders, failed):
+            if line != lines[0]:
+                self.assert_stamped(os.path.join(self.root, name, b"x.zip"))
 
     def test_an_io_error_listing_the_chosen_folder_is_its_line(self):
         self.build()

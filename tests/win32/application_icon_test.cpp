@@ -171,7 +171,7 @@ TEST_P(ProgramFile, NamesTheProgramInTurkishWithItsVersion) {
       {L"FileVersion", L"" ZELVORA_VERSION},
       {L"ProductVersion", L"" ZELVORA_VERSION},
       {L"OriginalFilename", GetParam().fileName},
-      {L"LegalCopyright", L"© 2026 Zelvora"},
+      {L"LegalCopyright", L"© 2026 The Zelvora developers"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name, row.name + wcslen(row.name)));
