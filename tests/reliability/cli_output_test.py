@@ -48,7 +48,7 @@ class ReportThatCannotBeWritten(CliCase):
             with self.subTest(args=args), open("/dev/full", "wb") as full:
                 run = self.run_cli(args, stdout=full, stderr=subprocess.PIPE)
                 self.assertEqual(run.returncode, EXIT_IN_OUT_ERROR, run)
-                message = b"zelvora-cli: Rapor standart \xc3\xa7\xc4\xb1kt\xc4\xb1ya yaz\xc4\xb1lamad\xc4\xb1: "
+                message = b"zelvora-cli: the Report could not be written to standard output: "
                 self.assertEqual(run.stderr, message + os.strerror(errno.ENOSPC).encode() + b"\n")
         # the run itself went on: the archive has its comment
         archives.check_with_readers(self, self.archive, comment)
@@ -79,9 +79,9 @@ class InputThatCannotBeRead(CliCase):
         self.assertEqual(run.returncode, EXIT_USAGE, run)
         self.assertEqual(
             run.stderr,
-            b"zelvora-cli: klas\xc3\xb6re ula\xc5\x9f\xc4\xb1lamad\xc4\xb1: "
+            b"zelvora-cli: the folder cannot be reached: "
             + self.root
-            + b" - Hata Kodu : 1117\n",
+            + b" - error number 1117\n",
         )
 
 
