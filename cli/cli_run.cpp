@@ -128,8 +128,8 @@ int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
   int status = kExitUsage;
   std::string folder, missing;
   if (!Utf8ToNative(options.folder, folder, missing)) {
-    return BadUsage(
-        io, Fill(Tr("the folder's name has no form in the native code page: %s"), {options.folder}));
+    return BadUsage(io, Fill(Tr("the folder's name has no form in the native code page: %s"),
+                             {options.folder}));
   }
   if (!CheckFolder(folder, io, status)) return status;
   std::string commentBox, refusal;

@@ -53,8 +53,7 @@ bool Refused(std::string& message, std::string why) {
   return false;
 }
 
-bool FromFile(const CliOptions& options, ConsoleIo& io, std::string& utf8,
-                    std::string& message) {
+bool FromFile(const CliOptions& options, ConsoleIo& io, std::string& utf8, std::string& message) {
   const bool standardInput = options.commentFile == "-";
   std::string file, missing;
   Utf8ToNative(options.commentFile, file, missing);
@@ -63,16 +62,17 @@ bool FromFile(const CliOptions& options, ConsoleIo& io, std::string& utf8,
   // Nothing is touched until the comment is read, so a stop during the
   // read ends the program at once.
   io.beginStoppableWait();
-  const CommentFile read = !missing.empty()   ? CommentFile::Unreadable
-                           : standardInput ? ReadStandardInput(utf8, error)
-                                           : ReadCommentFile(file, utf8, error);
+  const CommentFile read = !missing.empty() ? CommentFile::Unreadable
+                           : standardInput  ? ReadStandardInput(utf8, error)
+                                            : ReadCommentFile(file, utf8, error);
   io.endStoppableWait();
   if (read == CommentFile::Unreadable) {
     return Refused(message,
                    Fill(Tr("cannot read the comment file: %s: %s"), {shown, ErrorText(error)}));
   }
   if (read == CommentFile::TooLong) {
-    return Refused(message, Fill(Tr("the comment file is too large for a ZIP comment: %s"), {shown}));
+    return Refused(message,
+                   Fill(Tr("the comment file is too large for a ZIP comment: %s"), {shown}));
   }
   if (!IsValidUtf8(utf8)) {
     return Refused(message, Fill(Tr("the comment file is no UTF-8 text: %s"), {shown}));
@@ -83,7 +83,7 @@ bool FromFile(const CliOptions& options, ConsoleIo& io, std::string& utf8,
 }  // namespace
 
 bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& native,
-                          std::string& message) {
+                    std::string& message) {
   std::string utf8 = options.commentText;
   if (!options.commentFile.empty()) {
     if (!FromFile(options, io, utf8, message)) return false;

@@ -11,4 +11,4 @@ struct CliOptions;
 // The comment box's text in native form, or false with `message` saying
 // why it is refused, in the message language.
 bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& native,
-                          std::string& message);
+                    std::string& message);

@@ -19,9 +19,9 @@ void UseMessageCatalog(const MessageCatalog* catalog) {
 }
 
 std::string Tr(const char* english) {
-  const char* translated = catalogChosen ? (chosenCatalog != nullptr ? chosenCatalog->Find(english)
-                                                                     : nullptr)
-                                         : TranslatedInUserLanguage(english);
+  const char* translated = catalogChosen
+                               ? (chosenCatalog != nullptr ? chosenCatalog->Find(english) : nullptr)
+                               : TranslatedInUserLanguage(english);
   if (translated == nullptr) return english;
   std::string native, missing;
   Utf8ToNative(translated, native, missing);
@@ -32,8 +32,7 @@ std::string Fill(const std::string& format, std::initializer_list<std::string> v
   std::string out;
   auto next = values.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' &&
-        next != values.end()) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next != values.end()) {
       out += *next++;
       ++i;
     } else {

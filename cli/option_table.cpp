@@ -7,21 +7,23 @@ const char* const kFolderArgument = TrLater("FOLDER");
 
 const std::vector<CliOption>& CliOptionTable() {
   static const std::vector<CliOption> kTable = {
-      {"comment", 'c', TrLater("TEXT"), TrLater("the comment's text (UTF-8)"), OptionMode::Writing, kCommentSource,
-       nullptr, &CliOptions::commentText},
+      {"comment", 'c', TrLater("TEXT"), TrLater("the comment's text (UTF-8)"), OptionMode::Writing,
+       kCommentSource, nullptr, &CliOptions::commentText},
       {"comment-file", 'f', TrLater("FILE"),
        TrLater("reads the comment from a UTF-8 file;\n"
-               "\"-\" reads it from the standard input"), OptionMode::Writing,
-       kCommentSource, nullptr, &CliOptions::commentFile},
+               "\"-\" reads it from the standard input"),
+       OptionMode::Writing, kCommentSource, nullptr, &CliOptions::commentFile},
       {"replace", 'r', nullptr,
        TrLater("an archive's comment gives way to the new one;\n"
                "an archive padded with zero bytes gets the\n"
                "comment in place of the padding"),
        OptionMode::Writing, 0, &CliOptions::replace, nullptr},
-      {"strip", 's', nullptr, TrLater("removes the comment of every ZIP archive\n"
+      {"strip", 's', nullptr,
+       TrLater("removes the comment of every ZIP archive\n"
                "(no comment is given)"),
        OptionMode::Strip, 0, &CliOptions::strip, nullptr},
-      {"keep-date", 'k', nullptr, TrLater("the new archive keeps the old one's\n"
+      {"keep-date", 'k', nullptr,
+       TrLater("the new archive keeps the old one's\n"
                "modification time"),
        OptionMode::Any, 0, &CliOptions::keepDate, nullptr},
       {"dry-run", 'n', nullptr,
@@ -74,7 +76,8 @@ std::string RunLine(OptionMode line) {
   const auto& table = CliOptionTable();
   std::string text = "zelvora-cli";
   for (const CliOption& option : table) {
-    if (line == OptionMode::Strip && option.mode == OptionMode::Strip) text += " " + LongForm(option);
+    if (line == OptionMode::Strip && option.mode == OptionMode::Strip)
+      text += " " + LongForm(option);
   }
   for (const CliOption& option : table) {
     if (BelongsTo(option, line) && option.mode != OptionMode::Strip && option.argument == nullptr) {

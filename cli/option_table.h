@@ -16,12 +16,12 @@ enum class OptionMode {
 };
 
 struct CliOption {
-  const char* longName;   // without its "--"
+  const char* longName;  // without its "--"
   char shortName;
-  const char* argument;   // the argument's name in English, nullptr when it takes none
-  const char* help;       // English; "\n" starts a continuation line
+  const char* argument;  // the argument's name in English, nullptr when it takes none
+  const char* help;      // English; "\n" starts a continuation line
   OptionMode mode;
-  int group;              // options of one group (not 0) exclude each other
+  int group;  // options of one group (not 0) exclude each other
   bool CliOptions::*flag;
   std::string CliOptions::*value;
 };

@@ -89,31 +89,38 @@ TEST_F(CliTest, BadInputIsRefusedWithAMessageInTheUsersLanguageAndTouchesNothing
     std::string turkish;
   } kCases[] = {
       {{}, "exactly one FOLDER must be given", "tek bir KLASÖR verilmeli"},
-      {{scratch / "Arsiv", scratch / "Arsiv"}, "exactly one FOLDER must be given",
+      {{scratch / "Arsiv", scratch / "Arsiv"},
+       "exactly one FOLDER must be given",
        "tek bir KLASÖR verilmeli"},
-      {{"--bilinmeyen", scratch / "Arsiv"}, "unknown option: --bilinmeyen\n",
+      {{"--bilinmeyen", scratch / "Arsiv"},
+       "unknown option: --bilinmeyen\n",
        "tanınmayan seçenek: --bilinmeyen\n"},
-      {{"--bilinmeyen=1", scratch / "Arsiv"}, "unknown option: --bilinmeyen\n",
+      {{"--bilinmeyen=1", scratch / "Arsiv"},
+       "unknown option: --bilinmeyen\n",
        "tanınmayan seçenek: --bilinmeyen\n"},
       {{"-rx", scratch / "Arsiv"}, "unknown option: -x\n", "tanınmayan seçenek: -x\n"},
-      {{"--replace=evet", scratch / "Arsiv"}, "--replace takes no argument",
+      {{"--replace=evet", scratch / "Arsiv"},
+       "--replace takes no argument",
        "--replace değer almaz"},
       {{"--comment"}, "--comment needs an argument: TEXT", "--comment bir değer ister: METİN"},
-      {{"-f"}, "--comment-file needs an argument: FILE",
-       "--comment-file bir değer ister: DOSYA"},
+      {{"-f"}, "--comment-file needs an argument: FILE", "--comment-file bir değer ister: DOSYA"},
       {{"--comment", "a", "--comment-file", "f", scratch / "Arsiv"},
        "--comment and --comment-file cannot be given together",
        "--comment ve --comment-file birlikte verilemez"},
       {{scratch / "yok"}, "folder not found: ", "klasör bulunamadı: "},
       {{scratch / "dosya"}, "not a folder: ", "bir klasör değil: "},
       {{scratch / "dosya-baglantisi"}, "not a folder: ", "bir klasör değil: "},
-      {{"--comment-file", scratch / "yok.txt", scratch / "Arsiv"}, "cannot read the comment file",
+      {{"--comment-file", scratch / "yok.txt", scratch / "Arsiv"},
+       "cannot read the comment file",
        "yorum dosyası okunamadı"},
-      {{"--comment-file", scratch / "Arsiv", scratch / "Arsiv"}, "cannot read the comment file",
+      {{"--comment-file", scratch / "Arsiv", scratch / "Arsiv"},
+       "cannot read the comment file",
        "yorum dosyası okunamadı"},
       {{"--comment-file", scratch / "latin1.txt", scratch / "Arsiv"},
-       "the comment file is no UTF-8 text", "yorum dosyası UTF-8 metni değil"},
-      {{"--comment", "ar\xFEiv", scratch / "Arsiv"}, "the comment is no UTF-8 text",
+       "the comment file is no UTF-8 text",
+       "yorum dosyası UTF-8 metni değil"},
+      {{"--comment", "ar\xFEiv", scratch / "Arsiv"},
+       "the comment is no UTF-8 text",
        "yorum UTF-8 metni değil"},
       {{"--comment", "日本", scratch / "Arsiv"},
        "these characters of the comment are missing from the Turkish (Windows-1254) code page: "
@@ -206,8 +213,7 @@ TEST_F(CliTest, OnATerminalTheReportShowsControlCharactersEscaped) {
   for (bool onTerminal : {false, true}) {
     io.reportOnTerminal = onTerminal;
     EXPECT_EQ(Run({"--dry-run", scratch / "Arsiv"}), kExitSomeFailed);
-    const std::string shown =
-        onTerminal ? scratch / "Arsiv/k\\x1B]0;x\\x07\\x1B[2J.zip" : name;
+    const std::string shown = onTerminal ? scratch / "Arsiv/k\\x1B]0;x\\x07\\x1B[2J.zip" : name;
     EXPECT_NE(out.str().find(shown + " - Başarısız !\n"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find('\x1B') == std::string::npos, onTerminal) << out.str();
   }

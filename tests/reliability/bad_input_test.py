@@ -172,8 +172,8 @@ class BadInput(RefusalCase):
         cases = [
             ("missing", os.path.join(self.scratch, b"yok"), "folder not found"),
             ("empty string", b"", "folder not found"),
-            ("a file", a_file, "klasör değil"),
-            ("a dangling link", dangling, "klasör değil"),
+            ("a file", a_file, "not a folder"),
+            ("a dangling link", dangling, "not a folder"),
         ]
         for label, folder, phrase in cases:
             with self.subTest(label):

@@ -1,7 +1,8 @@
 """What zelvora-cli says when its own input and output fail: a Report that
 cannot be written (standard output on a full device), a comment file or a
 folder that cannot be read (a real I/O error, and one injected with strace),
-and names with control characters in the progress line of a terminal.
+and names with control characters in the progress line and the Report on
+a terminal.
 """
 
 import errno
@@ -109,6 +110,34 @@ class ProgressLineOnATerminal(CliCase):
         self.assertNotIn(b"\x1b", without_own, shown)
         self.assertNotIn(b"\x07", without_own, shown)
         archives.check_with_readers(self, path, comment)
+
+
+class ReportOnATerminal(CliCase):
+    NAME = b"kirli\x1b]0;ba\xc5\x9fl\xc4\xb1k\x07\x1b[2J\x9b.zip"
+    SHOWN = b"kirli\\x1B]0;ba\xc5\x9fl\xc4\xb1k\\x07\\x1B[2J\\x9B.zip - Ba\xc5\x9far\xc4\xb1s\xc4\xb1z !"
+
+    def setUp(self):
+        super().setUp()
+        # no archive: the writer names it in the Report
+        reltools.write_file(os.path.join(self.root, self.NAME), b"PK")
+
+    def test_control_characters_in_names_reach_the_terminal_escaped(self):
+        terminal, other_end = pty.openpty()
+        try:
+            run = self.run_cli([self.root + b"/"], stdout=other_end, stderr=subprocess.PIPE)
+        finally:
+            os.close(other_end)
+        shown = read_all(terminal)
+        self.assertEqual(run.returncode, 1, run)
+        self.assertIn(self.root + b"/" + self.SHOWN + b"\r\n", shown)
+        self.assertNotIn(b"\x1b", shown)
+        self.assertNotIn(b"\x07", shown)
+        self.assertNotIn(b"\x9b", shown)
+
+    def test_into_a_pipe_the_report_keeps_the_bytes_of_names(self):
+        run = self.run_cli([self.root + b"/"], capture_output=True)
+        self.assertEqual(run.returncode, 1, run)
+        self.assertIn(self.root + b"/" + self.NAME + " - Başarısız !\n".encode(), run.stdout)
 
 
 def read_all(terminal):
