@@ -155,15 +155,20 @@ TEST_F(CliTest, TheNamedFolderIsWalkedWhateverItsName) {
   const std::string stamped = WithComment(fresh, ComposeCommentText("x").bytes);
   const struct {
     std::string folder;
-    std::string archive;  // as the Report would name it
+    std::string archive;     // as the Report would name it
+    std::string from = ".";  // the current folder of the run, from the test's
   } kCases[] = {
+      {".", "./a.zip", scratch / "Arsiv/Alt"},
+      {"..", "../a.zip", scratch / "Arsiv/Alt/x"},
       {scratch / ".yedek", scratch / ".yedek/y.zip"},
       {scratch / "Arsiv/Alt/.", scratch / "Arsiv/Alt/./a.zip"},
       {scratch / "Arsiv/Alt/x/..", scratch / "Arsiv/Alt/x/../a.zip"},
   };
   MakeFolders(scratch / "Arsiv/Alt/x");
+  const std::string testsFolder = std::filesystem::current_path().string();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.folder);
+    ASSERT_EQ(::chdir(c.from.c_str()), 0);
     WriteFileBytes(c.archive, fresh);
     EXPECT_EQ(Run({"--comment", "x", "--dry-run", c.folder}), kExitAllCommented) << err.str();
     EXPECT_NE(out.str().find("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."),
@@ -171,6 +176,7 @@ TEST_F(CliTest, TheNamedFolderIsWalkedWhateverItsName) {
         << out.str();
     EXPECT_EQ(Run({"--comment", "x", c.folder}), kExitAllCommented) << err.str();
     EXPECT_EQ(ReadFileBytes(c.archive), stamped);
+    ASSERT_EQ(::chdir(testsFolder.c_str()), 0);
   }
   // below the named folder, a folder whose name begins with "." is still passed over
   EXPECT_EQ(ReadFileBytes(scratch / ".yedek/.gizli/g.zip"), fresh);
