@@ -240,6 +240,24 @@ TEST_F(CliTest, AChosenFolderThatIsALinkIsWalkedThroughTheLink) {
       << out.str();
 }
 
+// A terminal of 80 columns shows each line of the help whole, in both languages.
+TEST(CliHelp, FitsEightyColumnsInBothLanguages) {
+  MessageCatalog turkish;
+  ASSERT_TRUE(turkish.Load(ReadFileBytes(ZELVORA_TURKISH_CATALOG)));
+  const MessageCatalog* const kLanguages[] = {nullptr, &turkish};
+  for (const MessageCatalog* catalog : kLanguages) {
+    UseMessageCatalog(catalog);
+    std::istringstream help(CliHelp());
+    std::string line;
+    while (std::getline(help, line)) {
+      std::size_t characters = 0;
+      for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(characters, 79u) << line;
+    }
+  }
+  UseMessageCatalog(nullptr);
+}
+
 TEST_F(CliTest, HelpAndVersionGoToTheReportStream) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_EQ(out.str().rfind("Usage: zelvora-cli", 0), 0u);

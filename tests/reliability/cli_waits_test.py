@@ -1,11 +1,14 @@
 """zelvora-cli waiting for its comment: a FIFO that no writer opens, and a
 pipe on standard input that stays open. Ctrl+C, SIGTERM and SIGHUP during
 the wait end the program with the stop line and status 3, touching
-nothing; a pipe that ends is read to its end.
+nothing; a pipe that ends is read to its end; a socket or a device without
+end is refused at once.
 """
 
+import errno
 import os
 import signal
+import socket
 import subprocess
 import time
 import unittest
@@ -96,6 +99,27 @@ class StopWhileWaiting(WaitCase):
                         self.assert_stopped_untouched(process, signal_number)
                     finally:
                         os.close(writing)
+
+
+class NoWaitAtAll(WaitCase):
+    def test_a_socket_or_a_device_without_end_is_refused_at_once(self):
+        sock = os.path.join(self.scratch, b"yorum.sock")
+        server = socket.socket(socket.AF_UNIX)
+        self.addCleanup(server.close)
+        server.bind(sock)
+        server.listen()
+        for path, message in [
+            (sock, b"cannot read the comment file: " + sock + b": "
+             + os.strerror(errno.ENXIO).encode()),
+            (b"/dev/zero", b"the comment file is too large for a ZIP comment: /dev/zero"),
+        ]:
+            with self.subTest(path=path):
+                process = self.start([b"-f", path, self.root])
+                stdout, stderr = process.communicate(timeout=120)
+                self.assertEqual(process.returncode, 64, (stdout, stderr))
+                self.assertEqual(stderr, b"zelvora-cli: " + message + b"\n")
+                with open(self.archive, "rb") as f:
+                    self.assertEqual(f.read(), self.fresh)
 
 
 class ReadToTheEnd(WaitCase):
