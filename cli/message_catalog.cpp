@@ -45,6 +45,7 @@ std::string MessageCatalog::StringAt(std::uint32_t table, std::uint32_t index) c
 
 // msgfmt sorts the originals byte by byte, so the lookup halves the table.
 const char* MessageCatalog::Find(const std::string& original) const {
+  if (original.empty()) return nullptr;  // the key of the catalog's header
   std::uint32_t low = 0, high = count_;
   while (low < high) {
     const std::uint32_t middle = low + (high - low) / 2;

@@ -240,6 +240,38 @@ TEST_F(CliTest, AChosenFolderThatIsALinkIsWalkedThroughTheLink) {
       << out.str();
 }
 
+// The catalog as msgfmt writes it, in either byte order, and bytes that are
+// no catalog.
+TEST(MessageCatalog, FindsTheTranslationsOfACompiledCatalog) {
+  ScratchFolder scratch;
+  const std::string bigEndian = scratch / "tr-big.mo";
+  ASSERT_EQ(RunCommand("msgfmt --endianness=big -o " + ShellQuote(bigEndian) + " " +
+                       ShellQuote(ZELVORA_SOURCE_DIR "/po/tr.po"))
+                .exitStatus,
+            0);
+  const std::string little = ReadFileBytes(ZELVORA_TURKISH_CATALOG);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  } kCases[] = {{"little-endian", little, true},
+                {"big-endian", ReadFileBytes(bigEndian), true},
+                {"cut short", little.substr(0, 40), false},
+                {"empty", "", false},
+                {"no catalog", std::string(4096, 'x'), false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MessageCatalog catalog;
+    EXPECT_EQ(catalog.Load(c.bytes), c.loads);
+    const char* folder = catalog.Find("FOLDER");
+    EXPECT_EQ(folder == nullptr ? "" : std::string(folder), c.loads ? "KLASÖR" : "");
+    const char* usage = catalog.Find("Usage: ");
+    EXPECT_EQ(usage == nullptr ? "" : std::string(usage), c.loads ? "Kullanım: " : "");
+    EXPECT_EQ(catalog.Find("no such text"), nullptr);
+    EXPECT_EQ(catalog.Find(""), nullptr);  // the catalog's header is no translation
+  }
+}
+
 // A terminal of 80 columns shows each line of the help whole, in both languages.
 TEST(CliHelp, FitsEightyColumnsInBothLanguages) {
   MessageCatalog turkish;
