@@ -10,7 +10,7 @@ struct CliOptions;
 
 enum class OptionMode {
   Any,      // goes with every run
-  Writing,  // a run that writes a comment; never with a Stripping option
+  Writing,  // a run that writes a comment; never with a Strip option
   Strip,    // a run that removes the comments; it has a usage line of its own
   Alone,    // tells something and runs nothing (--help, --version)
 };
@@ -21,9 +21,9 @@ struct CliOption {
   const char* argument;  // the argument's name in English, nullptr when it takes none
   const char* help;      // English; "\n" starts a continuation line
   OptionMode mode;
-  int group;  // options of one group (not 0) exclude each other
-  bool CliOptions::*flag;
-  std::string CliOptions::*value;
+  int group;                       // options of one group (not 0) exclude each other
+  bool CliOptions::*flag;          // set when given, or nullptr
+  std::string CliOptions::*value;  // takes the argument, or nullptr
 };
 
 // The group of the two sources of the comment.
@@ -37,8 +37,8 @@ const CliOption* FindShortOption(int shortName);
 // The name of the folder argument, in English.
 extern const char* const kFolderArgument;
 
-// "--name", "--name ARGUMENT", "-n, --name ARGUMENT": as the help and the
-// man pages show an option, in the message language.
+// "--name" or "--name ARGUMENT", as the usage lines show an option, and
+// "-n, --name ARGUMENT", as the help does; in the message language.
 std::string LongForm(const CliOption& option);
 std::string HelpTag(const CliOption& option);
 
