@@ -33,6 +33,16 @@ std::string ShortOptions() {
   return letters;
 }
 
+// The long options that begin with `prefix`, as "--a, --b".
+std::string LongNamesBeginningWith(const std::string& prefix) {
+  std::string names;
+  for (const CliOption& entry : CliOptionTable()) {
+    const std::string name = std::string("--") + entry.longName;
+    if (name.rfind(prefix, 0) == 0) names += (names.empty() ? "" : ", ") + name;
+  }
+  return names;
+}
+
 // The message for what getopt refused: the option as the user wrote it.
 std::string Refusal(int code, const std::string& written) {
   const CliOption* known = FindShortOption(optopt);
@@ -46,6 +56,10 @@ std::string Refusal(int code, const std::string& written) {
   }
   if (optopt != 0 && known == nullptr) {
     return Fill(Tr("unknown option: %s"), {std::string("-") + static_cast<char>(optopt)});
+  }
+  const std::string candidates = LongNamesBeginningWith(longName);
+  if (longName.rfind("--", 0) == 0 && candidates.find(',') != std::string::npos) {
+    return Fill(Tr("ambiguous option: %s (%s)"), {longName, candidates});
   }
   return Fill(Tr("unknown option: %s"), {longName});
 }
