@@ -47,7 +47,8 @@ std::string LongNamesBeginningWith(const std::string& prefix) {
 std::string Refusal(int code, const std::string& written) {
   const CliOption* known = FindShortOption(optopt);
   const std::string longName = written.substr(0, written.find('='));
-  if (code == ':' && known != nullptr) {
+  // mingw-w64 also answers ':' for an argument given to an option that takes none.
+  if (code == ':' && known != nullptr && known->argument != nullptr) {
     return Fill(Tr("%s needs an argument: %s"),
                 {std::string("--") + known->longName, Tr(known->argument)});
   }
@@ -121,7 +122,8 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   if (argc - optind != 1) {
     options.error = Fill(Tr("exactly one %s must be given"), {Tr(kFolderArgument)});
   } else {
-    options.folder = copies[static_cast<std::size_t>(optind)];
+    // getopt has moved the operands behind the options in argv, not in copies.
+    options.folder = argv[static_cast<std::size_t>(optind)];
   }
   return options;
 }
