@@ -2,19 +2,10 @@
 
 #include <getopt.h>
 
-namespace {
+#include "messages.h"
+#include "option_table.h"
 
-const option kLongOptions[] = {
-    {"comment", required_argument, nullptr, 'c'},
-    {"comment-file", required_argument, nullptr, 'f'},
-    {"replace", no_argument, nullptr, 'r'},
-    {"strip", no_argument, nullptr, 's'},
-    {"keep-date", no_argument, nullptr, 'k'},
-    {"dry-run", no_argument, nullptr, 'n'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
-};
+namespace {
 
 // getopt keeps its position in globals; setting optind to 0 makes the next
 // parse start afresh, both in glibc and in mingw-w64.
@@ -23,79 +14,82 @@ void ResetGetopt() {
   opterr = 0;
 }
 
-void TakeOption(int code, CliOptions& options, int& commentOptions) {
-  switch (code) {
-    case 'c':
-      options.commentText = optarg;
-      ++commentOptions;
-      break;
-    case 'f':
-      options.commentFile = optarg;
-      ++commentOptions;
-      break;
-    case 'r':
-      options.replace = true;
-      break;
-    case 's':
-      options.strip = true;
-      break;
-    case 'k':
-      options.keepDate = true;
-      break;
-    case 'n':
-      options.dryRun = true;
-      break;
-    case 'h':
-      options.help = true;
-      break;
-    case 'V':
-      options.version = true;
-      break;
-    default:
-      options.error = "tanınmayan ya da eksik seçenek";
-      break;
+std::vector<option> LongOptions() {
+  std::vector<option> options;
+  for (const CliOption& entry : CliOptionTable()) {
+    options.push_back({entry.longName, entry.argument != nullptr ? required_argument : no_argument,
+                       nullptr, entry.shortName});
   }
+  options.push_back({nullptr, 0, nullptr, 0});
+  return options;
+}
+
+std::string ShortOptions() {
+  std::string letters = ":";  // a missing argument is told apart from an unknown option
+  for (const CliOption& entry : CliOptionTable()) {
+    letters += entry.shortName;
+    if (entry.argument != nullptr) letters += ':';
+  }
+  return letters;
+}
+
+// The long options that begin with `prefix`, as "--a, --b".
+std::string LongNamesBeginningWith(const std::string& prefix) {
+  std::string names;
+  for (const CliOption& entry : CliOptionTable()) {
+    const std::string name = std::string("--") + entry.longName;
+    if (name.rfind(prefix, 0) == 0) names += (names.empty() ? "" : ", ") + name;
+  }
+  return names;
+}
+
+// The message for what getopt refused: the option as the user wrote it.
+std::string Refusal(int code, const std::string& written) {
+  const CliOption* known = FindShortOption(optopt);
+  const std::string longName = written.substr(0, written.find('='));
+  // mingw-w64 also answers ':' for an argument given to an option that takes none.
+  if (code == ':' && known != nullptr && known->argument != nullptr) {
+    return Fill(Tr("%s needs an argument: %s"),
+                {std::string("--") + known->longName, Tr(known->argument)});
+  }
+  if (known != nullptr && written.rfind("--", 0) == 0) {
+    return Fill(Tr("%s takes no argument"), {longName});
+  }
+  if (optopt != 0 && known == nullptr) {
+    return Fill(Tr("unknown option: %s"), {std::string("-") + static_cast<char>(optopt)});
+  }
+  const std::string candidates = LongNamesBeginningWith(longName);
+  if (longName.rfind("--", 0) == 0 && candidates.find(',') != std::string::npos) {
+    return Fill(Tr("ambiguous option: %s (%s)"), {longName, candidates});
+  }
+  return Fill(Tr("unknown option: %s"), {longName});
+}
+
+// The rules of the table: one option of each group, and no writing option
+// in a run that strips.
+std::string BrokenRule(const std::vector<bool>& given) {
+  const auto& table = CliOptionTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    for (std::size_t j = 0; j < table.size() && given[i]; ++j) {
+      if (!given[j] || i == j) continue;
+      const bool sameGroup = j > i && table[i].group != 0 && table[i].group == table[j].group;
+      const bool stripsAndWrites =
+          table[i].mode == OptionMode::Strip && table[j].mode == OptionMode::Writing;
+      if (sameGroup || stripsAndWrites) {
+        return Fill(Tr("%s and %s cannot be given together"),
+                    {std::string("--") + table[i].longName, std::string("--") + table[j].longName});
+      }
+    }
+  }
+  return {};
+}
+
+void Take(const CliOption& entry, CliOptions& options) {
+  if (entry.flag != nullptr) options.*entry.flag = true;
+  if (entry.value != nullptr) options.*entry.value = optarg;
 }
 
 }  // namespace
-
-const char* const kCliUsage =
-    "Kullanım: zelvora-cli [--replace] [--keep-date] [--dry-run]\n"
-    "                      [--comment METİN | --comment-file DOSYA] KLASÖR\n"
-    "          zelvora-cli --strip [--keep-date] [--dry-run] KLASÖR\n";
-
-const std::string kCliHelp =
-    std::string(kCliUsage) +
-    "\n"
-    "KLASÖR ve tüm alt klasörlerindeki, adı \"zip\" ile biten ve henüz yorumu olmayan\n"
-    "her ZIP arşivine yorumu ekler. Rapor standart çıktıya yazılır.\n"
-    "\n"
-    "  -c, --comment METİN        yorum metni (UTF-8)\n"
-    "  -f, --comment-file DOSYA   yorumu UTF-8 bir dosyadan okur\n"
-    "  -r, --replace              yorumu olan arşivin yorumu da yenisiyle değiştirilir;\n"
-    "                             sonu sıfır baytlarla doldurulmuş arşivde dolgunun\n"
-    "                             yerine yorum yazılır\n"
-    "  -s, --strip                her ZIP arşivinin yorumunu siler (yorum verilmez)\n"
-    "  -k, --keep-date            yeni arşiv eskisinin değiştirilme tarihini korur\n"
-    "  -n, --dry-run              hiçbir şeye dokunmaz; gerçek çalışmanın raporunu\n"
-    "                             ve çıkış durumunu verir\n"
-    "  -h, --help                 bu yardımı gösterir\n"
-    "  -V, --version              sürümü gösterir\n"
-    "\n"
-    "Yorum verilmezse boş yorumla çalışır; her yorumun sonuna sabit bir satır eklenir.\n"
-    "KLASÖR \"/\" ile bitiyorsa içindekiler taranır; bitmiyorsa klasörün kendisi tek\n"
-    "girdidir (adı \".\" ile başlayan klasörler atlanır: \".\" yerine \"./\" yazın).\n"
-    "Ctrl+C, SIGTERM ya da SIGHUP işlemi durdurur: işlenen arşiv bitirilir, özet yazılır.\n"
-    "\n"
-    "Örnekler:\n"
-    "  zelvora-cli --comment \"Yedek 2024\" Arsiv/\n"
-    "  zelvora-cli --replace --comment-file yorum.txt Arsiv/\n"
-    "  zelvora-cli --strip --keep-date Arsiv/\n"
-    "  zelvora-cli --dry-run --replace --comment \"Yeni yorum\" Arsiv/\n"
-    "\n"
-    "Çıkış durumu: 0 her zip dosyasına yorum eklendi (--strip ile: hiçbirinde yorum\n"
-    "kalmadı), 1 en az bir başarısız dosya, 2 bir G/Ç hatası işlemi bitirdi,\n"
-    "3 kullanıcı durdurdu, 64 hatalı kullanım.\n";
 
 CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   std::vector<std::string> copies(arguments);
@@ -103,25 +97,33 @@ CliOptions ParseCliOptions(const std::vector<std::string>& arguments) {
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  const auto& table = CliOptionTable();
+  const std::vector<option> longOptions = LongOptions();
+  const std::string shortOptions = ShortOptions();
+  std::vector<bool> given(table.size(), false);
   CliOptions options;
-  int commentOptions = 0;
   ResetGetopt();
   const int argc = static_cast<int>(copies.size());
   int code;
-  while ((code = getopt_long(argc, argv.data(), "c:f:rsknhV", kLongOptions, nullptr)) != -1) {
-    TakeOption(code, options, commentOptions);
+  while ((code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
+                             nullptr)) != -1) {
+    const CliOption* entry = FindShortOption(code);
+    if (code == '?' || code == ':' || entry == nullptr) {
+      const int at = optind > 0 && optind <= argc ? optind - 1 : 0;
+      options.error = Refusal(code, argv[static_cast<std::size_t>(at)]);
+      return options;
+    }
+    given[static_cast<std::size_t>(entry - table.data())] = true;
+    Take(*entry, options);
   }
-  if (options.help || options.version || !options.error.empty()) return options;
-  if (commentOptions > 1) {
-    options.error = "--comment ve --comment-file birlikte verilemez";
-  } else if (options.strip && options.replace) {
-    options.error = "--strip ve --replace birlikte verilemez: --strip yorumları siler";
-  } else if (options.strip && commentOptions > 0) {
-    options.error = "--strip yorum yazmaz; --comment ya da --comment-file ile birlikte verilemez";
-  } else if (argc - optind != 1) {
-    options.error = "tek bir KLASÖR verilmeli";
+  if (options.help || options.version) return options;
+  options.error = BrokenRule(given);
+  if (!options.error.empty()) return options;
+  if (argc - optind != 1) {
+    options.error = Fill(Tr("exactly one %s must be given"), {Tr(kFolderArgument)});
   } else {
-    options.folder = copies[optind];
+    // getopt has moved the operands behind the options in argv, not in copies.
+    options.folder = argv[static_cast<std::size_t>(optind)];
   }
   return options;
 }

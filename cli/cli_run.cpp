@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "already_commented.h"
 #include "batch_run.h"
 #include "chosen_folder.h"
 #include "cli_options.h"
-#include "comment_file.h"
-#include "comment_text.h"
-#include "console.h"
+#include "comment_box.h"
 #include "file_system.h"
+#include "messages.h"
 #include "program_values.h"
 #include "run_modes.h"
 #include "text_encoding.h"
@@ -25,7 +25,7 @@ int Refuse(ConsoleIo& io, const std::string& message) {
 
 int BadUsage(ConsoleIo& io, const std::string& message) {
   io.messages << kProgram << message << '\n'
-              << kCliUsage << "Ayrıntı için: zelvora-cli --help\n"
+              << CliUsage() << Tr("For details: zelvora-cli --help") << '\n'
               << std::flush;
   return kExitUsage;
 }
@@ -38,7 +38,10 @@ std::string ErrorText(int errnoValue) {
 
 // A Report that could not be written is a failed run, whatever it says.
 int ReportNotWritten(ConsoleIo& io, int errnoValue) {
-  io.messages << kProgram << "Rapor standart çıktıya yazılamadı: " << ErrorText(errnoValue) << '\n'
+  io.messages << kProgram
+              << Fill(Tr("the Report could not be written to standard output: %s"),
+                      {ErrorText(errnoValue)})
+              << '\n'
               << std::flush;
   return kExitInOutError;
 }
@@ -51,51 +54,14 @@ int Shown(ConsoleIo& io, const std::string& text) {
   return ReportNotWritten(io, errno != 0 ? errno : EIO);
 }
 
-// The comment box holds its lines separated by CR LF.
-std::string WithCrLf(const std::string& text) {
-  std::string result;
-  result.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (text[i] == '\n') result += '\r';
-    result += text[i];
-  }
-  return result;
-}
-
-// The comment box's text in native form, or false with the message given.
-bool CommentBoxText(const CliOptions& options, ConsoleIo& io, std::string& native, int& status) {
-  std::string utf8 = options.commentText;
-  if (!options.commentFile.empty()) {
-    std::string file, missing;
-    Utf8ToNative(options.commentFile, file, missing);
-    int error = ENOENT;
-    const CommentFile read =
-        missing.empty() ? ReadCommentFile(file, utf8, error) : CommentFile::Unreadable;
-    if (read == CommentFile::Unreadable) {
-      status = Refuse(io, "yorum dosyası okunamadı: " + file + ": " + ErrorText(error));
-      return false;
-    }
-    if (read == CommentFile::TooLong) {
-      status = Refuse(io, "yorum dosyası bir ZIP yorumu için fazla büyük: " + file);
-      return false;
-    }
-    if (!IsValidUtf8(utf8)) {
-      status = Refuse(io, "yorum dosyası UTF-8 metni değil: " + file);
-      return false;
-    }
-  } else if (!IsValidUtf8(utf8)) {
-    status = Refuse(io, "yorum UTF-8 metni değil");
-    return false;
-  }
-  std::string missing;
-  if (!Utf8ToNative(WithCrLf(utf8), native, missing)) {
-    std::string nativeMissing, unused;
-    Utf8ToNative(missing, nativeMissing, unused);
-    status = Refuse(io, MissingCharactersRefusal(nativeMissing));
-    return false;
-  }
-  return true;
+// The walk passes over folders whose names begin with ".", and so it would
+// pass over the named folder itself; given with its closing separator, the
+// named folder is walked whatever its name (".", "..", ".yedek").
+std::string WalkedWhateverItsName(const std::string& folder) {
+  std::size_t start = folder.size();
+  while (start > 0 && !platform::EndsPathPrefix(folder[start - 1])) --start;
+  if (start == folder.size() || folder[start] != '.') return folder;
+  return folder + platform::PathSeparator();
 }
 
 // A chosen folder that is a link is followed once, as the walk follows a
@@ -104,13 +70,14 @@ bool CheckFolder(std::string& folder, ConsoleIo& io, int& status) {
   platform::ErrorCode error = platform::kErrorSuccess;
   switch (platform::ClassifyPath(folder, &error)) {
     case platform::PathKind::Folder:
+      folder = WalkedWhateverItsName(folder);
       return true;
     case platform::PathKind::Missing:
       if (error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound) {
-        status = BadUsage(io, "klasör bulunamadı: " + folder);
+        status = BadUsage(io, Fill(Tr("folder not found: %s"), {folder}));
       } else {
-        status = Refuse(
-            io, "klasöre ulaşılamadı: " + folder + " - Hata Kodu : " + std::to_string(error));
+        status = Refuse(io, Fill(Tr("the folder cannot be reached: %s - error number %s"),
+                                 {folder, std::to_string(error)}));
       }
       break;
     case platform::PathKind::Link:
@@ -118,10 +85,10 @@ bool CheckFolder(std::string& folder, ConsoleIo& io, int& status) {
         folder = FolderToWalk(folder);
         return true;
       }
-      status = BadUsage(io, "bir klasör değil: " + folder);
+      status = BadUsage(io, Fill(Tr("not a folder: %s"), {folder}));
       break;
     default:
-      status = BadUsage(io, "bir klasör değil: " + folder);
+      status = BadUsage(io, Fill(Tr("not a folder: %s"), {folder}));
       break;
   }
   return false;
@@ -155,23 +122,24 @@ int ExitStatusOf(const ClickResult& result, ConsoleIo& io) {
 int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
   const CliOptions options = ParseCliOptions(arguments);
   if (!options.error.empty()) return BadUsage(io, options.error);
-  if (options.help) return Shown(io, kCliHelp);
+  if (options.help) return Shown(io, CliHelp());
   if (options.version) return Shown(io, "zelvora-cli " ZELVORA_VERSION "\n");
 
   int status = kExitUsage;
   std::string folder, missing;
   if (!Utf8ToNative(options.folder, folder, missing)) {
-    return BadUsage(io, "klasör adı yerel kod sayfasına çevrilemiyor: " + options.folder);
+    return BadUsage(io, Fill(Tr("the folder's name has no form in the native code page: %s"),
+                             {options.folder}));
   }
-  std::string commentBox;
-  if (!CheckFolder(folder, io, status) || !CommentBoxText(options, io, commentBox, status)) {
-    return status;
-  }
+  if (!CheckFolder(folder, io, status)) return status;
+  std::string commentBox, refusal;
+  if (!CommentBoxText(options, io, commentBox, refusal)) return Refuse(io, refusal);
 
   ChosenFolder = folder;
   RunModes = RunModesOf(options);
   ConsoleRunWindow window(io, commentBox, folder);
   const int ranWith = ExitStatusOf(Button4Click(window), io);
+  NoteAlreadyCommented(io);
   RunModes = TRunModes{};
   if (window.ReportWriteError() != 0) return ReportNotWritten(io, window.ReportWriteError());
   return ranWith;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console.h"
 #include "file_system.h"
 
 namespace {
@@ -20,6 +21,21 @@ bool IsFolder(const std::string& path) {
   }
 }
 
+CommentFile ReadToEnd(std::FILE* file, std::string& contents, int& error) {
+  contents.resize(kLongestCommentFile + 1);
+  std::size_t got = 0;
+  while (got < contents.size()) {
+    errno = 0;
+    const std::size_t n = std::fread(contents.data() + got, 1, contents.size() - got, file);
+    got += n;
+    if (n == 0) break;
+  }
+  error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  if (error != 0) return CommentFile::Unreadable;
+  contents.resize(got);
+  return contents.size() > kLongestCommentFile ? CommentFile::TooLong : CommentFile::Read;
+}
+
 }  // namespace
 
 CommentFile ReadCommentFile(const std::string& path, std::string& contents, int& error) {
@@ -28,22 +44,11 @@ CommentFile ReadCommentFile(const std::string& path, std::string& contents, int&
   std::FILE* file = std::fopen(path.c_str(), "rb");
   error = errno;
   if (file == nullptr) return CommentFile::Unreadable;
-  contents.resize(kLongestCommentFile + 1);
-  std::size_t got = 0;
-  while (got < contents.size()) {
-    errno = 0;
-    const std::size_t n = std::fread(contents.data() + got, 1, contents.size() - got, file);
-    got += n;
-    if (n > 0) continue;
-    if (std::ferror(file) && errno == EINTR) {
-      std::clearerr(file);
-      continue;
-    }
-    break;
-  }
-  error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  const CommentFile read = ReadToEnd(file, contents, error);
   std::fclose(file);
-  if (error != 0) return CommentFile::Unreadable;
-  contents.resize(got);
-  return contents.size() > kLongestCommentFile ? CommentFile::TooLong : CommentFile::Read;
+  return read;
+}
+
+CommentFile ReadStandardInput(std::string& contents, int& error) {
+  return ReadToEnd(console::StandardInput(), contents, error);
 }

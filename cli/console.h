@@ -4,6 +4,7 @@
 // console_posix.cpp and console_win32.cpp implement it.
 #pragma once
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 std::ostream& ReportStream();
 std::ostream& ErrorStream();
 bool ErrorStreamIsTerminal();
+bool ReportStreamIsTerminal();
+// The standard input, read as bytes.
+std::FILE* StandardInput();
 // The width of the terminal behind the message stream, 0 when unknown.
 int ErrorStreamColumns();
 
@@ -27,5 +31,11 @@ int ErrorStreamColumns();
 void InstallStopHandlers();
 // The number of stop requests received since the last call.
 int TakeStopRequests();
+
+// Between the two calls the program waits for input and has touched
+// nothing, so a stop request, or one already pending, ends it at once:
+// `report` goes to the Report stream and the program exits with `status`.
+void BeginStoppableWait(const std::string& report, int status);
+void EndStoppableWait();
 
 }  // namespace console

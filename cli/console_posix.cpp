@@ -8,15 +8,36 @@
 
 #include "console.h"
 
-namespace console {
 namespace {
 
-// Lock-free, so the handler may touch it.
+// Lock-free, so the handler may touch them.
 std::atomic<int> pendingStops{0};
+std::atomic<bool> waitingForInput{false};
+std::atomic<bool> ending{false};
+// Set before waitingForInput, read by the handler only while it is set.
+std::string stopReport;
+int stopStatus = 0;
 
-void CountStop(int) { pendingStops.fetch_add(1); }
+// Only async-signal-safe calls: write and _exit.
+void EndNow() {
+  if (ending.exchange(true)) return;
+  std::size_t done = 0;
+  while (done < stopReport.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, stopReport.data() + done, stopReport.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::_exit(stopStatus);
+}
+
+void CountStop(int) {
+  pendingStops.fetch_add(1);
+  if (waitingForInput.load()) EndNow();
+}
 
 }  // namespace
+
+namespace console {
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
@@ -25,6 +46,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 std::ostream& ReportStream() { return std::cout; }
 std::ostream& ErrorStream() { return std::cerr; }
 bool ErrorStreamIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool ReportStreamIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+std::FILE* StandardInput() { return stdin; }
 
 int ErrorStreamColumns() {
   winsize size{};
@@ -36,7 +59,8 @@ void InstallStopHandlers() {
   struct sigaction action {};
   action.sa_handler = CountStop;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a wait that a stop interrupts is not begun again.
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   // A closed terminal: the run stops as it would for Ctrl+C.
@@ -46,5 +70,15 @@ void InstallStopHandlers() {
 }
 
 int TakeStopRequests() { return pendingStops.exchange(0); }
+
+void BeginStoppableWait(const std::string& report, int status) {
+  stopReport = report;
+  stopStatus = status;
+  std::cout.flush();
+  waitingForInput.store(true);
+  if (pendingStops.load() > 0) EndNow();
+}
+
+void EndStoppableWait() { waitingForInput.store(false); }
 
 }  // namespace console

@@ -5,9 +5,17 @@
 #include "batch_run.h"
 #include "console.h"
 #include "control_escapes.h"
+#include "messages.h"
 #include "text_encoding.h"
 
 namespace {
+
+// What a terminal may be given of native text: no control character.
+std::string ForTerminal(const std::string& native) {
+  std::string shown, missing;
+  Utf8ToNative(EscapeControlCharacters(NativeToUtf8(native)), shown, missing);
+  return shown;
+}
 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -51,7 +59,8 @@ void ConsoleRunWindow::AppendReportLine(const std::string& line) {
   const bool wasShown = progressShown_;
   HideProgress();
   errno = 0;
-  io_.report << line << '\n' << std::flush;
+  // Into a pipe or a file the Report keeps the names' bytes.
+  io_.report << (io_.reportOnTerminal ? ForTerminal(line) : line) << '\n' << std::flush;
   NoteReportFailure();
   if (wasShown) ShowProgress();
 }
@@ -59,9 +68,10 @@ void ConsoleRunWindow::AppendReportLine(const std::string& line) {
 void ConsoleRunWindow::NoteLeftover(const std::string& path) {
   const bool wasShown = progressShown_;
   HideProgress();
-  std::string native, missing;
-  Utf8ToNative(EscapeControlCharacters(NativeToUtf8(path)), native, missing);
-  io_.messages << "zelvora-cli: silinemeyen dosya kaldı: " << native << '\n' << std::flush;
+  io_.messages << "zelvora-cli: "
+               << Fill(Tr("a file that could not be removed is left: %s"), {ForTerminal(path)})
+               << '\n'
+               << std::flush;
   if (wasShown) ShowProgress();
 }
 

@@ -12,9 +12,13 @@
 struct ConsoleIo {
   std::ostream& report;
   std::ostream& messages;
-  bool progressLine = false;  // the message stream is a terminal
-  int columns = 0;            // its width, 0 when unknown
+  bool progressLine = false;      // the message stream is a terminal
+  int columns = 0;                // its width, 0 when unknown
+  bool reportOnTerminal = false;  // the Report stream is a terminal: names are shown escaped
   std::function<int()> takeStopRequests = [] { return 0; };
+  // Around a wait for input before the run (console.h).
+  std::function<void()> beginStoppableWait = [] {};
+  std::function<void()> endStoppableWait = [] {};
 };
 
 class ConsoleRunWindow : public RunWindow {

@@ -1,5 +1,7 @@
 // The console side of zelvora-cli on Windows: native text (Windows-1254)
 // goes to the console as UTF-16, and Ctrl+C or Ctrl+Break is a stop click.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
@@ -90,11 +92,31 @@ NativeOutput& ErrorOutput() {
 
 // The handler runs on a thread of its own that the system starts.
 std::atomic<int> pendingStops{0};
+std::atomic<bool> waitingForInput{false};
+std::atomic<bool> ending{false};
+// Set before waitingForInput, read by the handler only while it is set.
+std::string stopReport;
+int stopStatus = 0;
+
+std::ostream& Report();
+
+// The main thread is held in its read and writes nothing meanwhile.
+void EndNow() {
+  if (ending.exchange(true)) return;
+  Report() << stopReport << std::flush;
+  ExitProcess(static_cast<UINT>(stopStatus));
+}
 
 BOOL WINAPI CountStop(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   pendingStops.fetch_add(1);
+  if (waitingForInput.load()) EndNow();
   return TRUE;
+}
+
+std::ostream& Report() {
+  static std::ostream stream(&ReportOutput());
+  return stream;
 }
 
 }  // namespace
@@ -111,10 +133,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return arguments;
 }
 
-std::ostream& ReportStream() {
-  static std::ostream stream(&ReportOutput());
-  return stream;
-}
+std::ostream& ReportStream() { return Report(); }
 
 std::ostream& ErrorStream() {
   static std::ostream stream(&ErrorOutput());
@@ -122,6 +141,13 @@ std::ostream& ErrorStream() {
 }
 
 bool ErrorStreamIsTerminal() { return ErrorOutput().SupportsEscapes(); }
+bool ReportStreamIsTerminal() { return ReportOutput().IsConsole(); }
+
+std::FILE* StandardInput() {
+  // Bytes as they come: no CR LF turned into LF, no end at Ctrl+Z.
+  _setmode(_fileno(stdin), _O_BINARY);
+  return stdin;
+}
 
 int ErrorStreamColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -136,5 +162,15 @@ void InstallStopHandlers() {
 }
 
 int TakeStopRequests() { return pendingStops.exchange(0); }
+
+void BeginStoppableWait(const std::string& report, int status) {
+  stopReport = report;
+  stopStatus = status;
+  Report().flush();
+  waitingForInput.store(true);
+  if (pendingStops.load() > 0) EndNow();
+}
+
+void EndStoppableWait() { waitingForInput.store(false); }
 
 }  // namespace console

@@ -39,6 +39,7 @@ CommentPlan PlanComment(const ZipEndRecord& record, CommentMode mode, const std:
     case CommentMode::AddWhereNone:
       break;
   }
+  if (hasComment && !padded) return Unchanged(CommentOutcome::AlreadyCommented);
   if (hasComment || padded || comment.size() > kMaxCommentBytes) return Refused();
   return Ending(record, CommentOutcome::Commented, comment);
 }

@@ -31,6 +31,10 @@ void CountOutcome(CommentOutcome outcome, const std::string& archivePath, RunWin
     case CommentOutcome::NothingToStrip:
       ++ModeCounters.NothingToStripCount;
       break;
+    case CommentOutcome::AlreadyCommented:
+      ++ModeCounters.AlreadyCommentedCount;
+      window.AppendReportLine(NotCommentedLine(archivePath));
+      break;
     case CommentOutcome::Refused:
       window.AppendReportLine(NotCommentedLine(archivePath));
       break;

@@ -21,18 +21,20 @@ struct TRunModes {
   bool dryRun = false;    // nothing is written anywhere; the Report tells what would be done
 };
 
-// Counts that only the strip mode raises; the run zeroes them with RunCounters.
+// Counts of what the modes make of archives; the run zeroes them with RunCounters.
 struct TModeCounters {
-  std::int32_t StrippedCount = 0;        // archives whose comment was removed
-  std::int32_t NothingToStripCount = 0;  // archives that had no comment to remove
+  std::int32_t StrippedCount = 0;          // archives whose comment was removed
+  std::int32_t NothingToStripCount = 0;    // archives that had no comment to remove
+  std::int32_t AlreadyCommentedCount = 0;  // archives left as they are for their comment
 };
 
 // What the writer made of one archive.
 enum class CommentOutcome {
-  Commented,       // the archive received the comment
-  Stripped,        // its comment was removed
-  NothingToStrip,  // it had no comment to remove and stays as it is
-  Refused,         // it stays as it is, named in the Report as failed
+  Commented,         // the archive received the comment
+  Stripped,          // its comment was removed
+  NothingToStrip,    // it had no comment to remove and stays as it is
+  Refused,           // it stays as it is, named in the Report as failed
+  AlreadyCommented,  // refused as it has a comment, which only a replace gives way
 };
 
 extern TRunModes RunModes;

@@ -286,11 +286,12 @@ TEST(ModeOptions, CombinationsThatCannotBeAreBadUsageAndTouchNothing) {
     std::vector<std::string> arguments;
     const char* message;
   } kCases[] = {
-      {{"--strip", "--comment", "x"}, "--strip yorum yazmaz"},
-      {{"--strip", "--comment-file", scratch / "yorum.txt"}, "--strip yorum yazmaz"},
-      {{"-s", "-c", ""}, "--strip yorum yazmaz"},
-      {{"--replace", "--strip"}, "--strip ve --replace birlikte verilemez"},
-      {{"--strip", "--replace", "--dry-run"}, "--strip ve --replace birlikte verilemez"},
+      {{"--strip", "--comment", "x"}, "--strip and --comment cannot be given together"},
+      {{"--strip", "--comment-file", scratch / "yorum.txt"},
+       "--strip and --comment-file cannot be given together"},
+      {{"-s", "-c", ""}, "--strip and --comment cannot be given together"},
+      {{"--replace", "--strip"}, "--strip and --replace cannot be given together"},
+      {{"--strip", "--replace", "--dry-run"}, "--strip and --replace cannot be given together"},
   };
   for (const auto& c : kCases) {
     std::vector<std::string> arguments = {"zelvora-cli"};

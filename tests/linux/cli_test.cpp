@@ -9,10 +9,13 @@
 #include <sstream>
 #include <thread>
 
+#include "cli_options.h"
 #include "cli_run.h"
 #include "command.h"
 #include "comment_text.h"
 #include "control_escapes.h"
+#include "message_catalog.h"
+#include "messages.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -54,7 +57,10 @@ TEST_F(CliTest, AWholeRunWritesTheReportLinesToTheReportStream) {
                            "Bulunan Alt Klasör Sayısı : 1\n"
                            "Bulunan Dosya Sayısı : 2\n"
                            "Bulunan 2 adet zip dosyasından, 1 tanesine yorum eklendi.\n");
-  EXPECT_EQ(err.str(), "");  // no progress line when the messages go to no terminal
+  // no progress line when the messages go to no terminal; the hint only
+  EXPECT_EQ(err.str(),
+            "zelvora-cli: archives that already had a comment: 1; they are left as they are, "
+            "and --replace replaces their comment\n");
   EXPECT_EQ(ReadFileBytes(archive),
             WithComment(fresh, ComposeCommentText("satır 1\r\nsatır 2").bytes));
 }
@@ -71,36 +77,136 @@ TEST_F(CliTest, TakesTheCommentFromAFileWithItsLineBreaksAsCrLf) {
             WithComment(fresh, ComposeCommentText("bir\r\nİki\r\nüç\r\n").bytes));
 }
 
-TEST_F(CliTest, BadInputIsRefusedWithAMessageAndTouchesNothing) {
+TEST_F(CliTest, BadInputIsRefusedWithAMessageInTheUsersLanguageAndTouchesNothing) {
   WriteFileBytes(scratch / "latin1.txt", "ar\xFEiv");
   WriteFileBytes(scratch / "dosya", "x");
   ASSERT_EQ(::symlink((scratch / "dosya").c_str(), (scratch / "dosya-baglantisi").c_str()), 0);
+  MessageCatalog turkish;
+  ASSERT_TRUE(turkish.Load(ReadFileBytes(ZELVORA_TURKISH_CATALOG)));
   const struct {
     std::vector<std::string> arguments;
-    const char* message;
+    std::string english;
+    std::string turkish;
   } kCases[] = {
-      {{}, "tek bir KLASÖR verilmeli"},
-      {{scratch / "Arsiv", scratch / "Arsiv"}, "tek bir KLASÖR verilmeli"},
-      {{"--bilinmeyen", scratch / "Arsiv"}, "tanınmayan ya da eksik seçenek"},
-      {{"--comment"}, "tanınmayan ya da eksik seçenek"},
-      {{"--comment", "a", "--comment-file", "f", scratch / "Arsiv"}, "birlikte verilemez"},
-      {{scratch / "yok"}, "klasör bulunamadı: "},
-      {{scratch / "dosya"}, "bir klasör değil: "},
-      {{scratch / "dosya-baglantisi"}, "bir klasör değil: "},
-      {{"--comment-file", scratch / "yok.txt", scratch / "Arsiv"}, "yorum dosyası okunamadı"},
-      {{"--comment-file", scratch / "Arsiv", scratch / "Arsiv"}, "yorum dosyası okunamadı"},
-      {{"--comment-file", scratch / "latin1.txt", scratch / "Arsiv"}, "UTF-8 metni değil"},
-      {{"--comment", "ar\xFEiv", scratch / "Arsiv"}, "yorum UTF-8 metni değil"},
+      {{"--bilinmeyen", scratch / "Arsiv"},
+       "unknown option: --bilinmeyen\n",
+       "tanınmayan seçenek: --bilinmeyen\n"},
+      {{scratch / "yok"}, "folder not found: ", "klasör bulunamadı: "},
+      {{scratch / "dosya"}, "not a folder: ", "bir klasör değil: "},
+      {{scratch / "dosya-baglantisi"}, "not a folder: ", "bir klasör değil: "},
+      {{"--comment-file", scratch / "yok.txt", scratch / "Arsiv"},
+       "cannot read the comment file",
+       "yorum dosyası okunamadı"},
+      {{"--comment-file", scratch / "Arsiv", scratch / "Arsiv"},
+       "cannot read the comment file",
+       "yorum dosyası okunamadı"},
+      {{"--comment-file", scratch / "latin1.txt", scratch / "Arsiv"},
+       "the comment file is no UTF-8 text",
+       "yorum dosyası UTF-8 metni değil"},
+      {{"--comment", "ar\xFEiv", scratch / "Arsiv"},
+       "the comment is no UTF-8 text",
+       "yorum UTF-8 metni değil"},
       {{"--comment", "日本", scratch / "Arsiv"},
+       "these characters of the comment are missing from the Turkish (Windows-1254) code page: "
+       "日本",
        "Yorumdaki şu karakterler Türkçe (Windows-1254) kod sayfasında yok: 日本"},
-      {{"--comment", std::string(70000, 'a'), scratch / "Arsiv"}, "Yorum çok uzun: "},
+      {{"--comment", std::string(70000, 'a'), scratch / "Arsiv"},
+       "the comment is too long: " + std::to_string(ComposeCommentText("").bytes.size() + 70000),
+       "Yorum çok uzun: " + std::to_string(ComposeCommentText("").bytes.size() + 70000)},
   };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(Run(c.arguments), kExitUsage) << c.message;
-    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
-    EXPECT_EQ(out.str(), "") << c.message;
+  const MessageCatalog* const kLanguages[] = {nullptr, &turkish};
+  for (const MessageCatalog* catalog : kLanguages) {
+    UseMessageCatalog(catalog);
+    for (const auto& c : kCases) {
+      const std::string& message = catalog != nullptr ? c.turkish : c.english;
+      EXPECT_EQ(Run(c.arguments), kExitUsage) << message;
+      EXPECT_EQ(err.str().rfind("zelvora-cli: ", 0), 0u) << err.str();
+      EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+      EXPECT_EQ(out.str(), "") << message;
+    }
   }
+  UseMessageCatalog(nullptr);
   EXPECT_EQ(ReadFileBytes(archive), fresh);
+}
+
+// The walk passes over folders whose names begin with "."; the folder named
+// on the command line is walked whatever its name.
+TEST_F(CliTest, TheNamedFolderIsWalkedWhateverItsName) {
+  MakeFolders(scratch / ".yedek");
+  WriteFileBytes(scratch / ".yedek/y.zip", fresh);
+  MakeFolders(scratch / ".yedek/.gizli");
+  WriteFileBytes(scratch / ".yedek/.gizli/g.zip", fresh);
+  const std::string stamped = WithComment(fresh, ComposeCommentText("x").bytes);
+  const struct {
+    std::string folder;
+    std::string archive;     // as the Report would name it
+    std::string from = ".";  // the current folder of the run, from the test's
+  } kCases[] = {
+      {".", "./a.zip", scratch / "Arsiv/Alt"},
+      {"..", "../a.zip", scratch / "Arsiv/Alt/x"},
+      {scratch / ".yedek", scratch / ".yedek/y.zip"},
+      {scratch / "Arsiv/Alt/.", scratch / "Arsiv/Alt/./a.zip"},
+      {scratch / "Arsiv/Alt/x/..", scratch / "Arsiv/Alt/x/../a.zip"},
+  };
+  MakeFolders(scratch / "Arsiv/Alt/x");
+  const std::string testsFolder = std::filesystem::current_path().string();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    ASSERT_EQ(::chdir(c.from.c_str()), 0);
+    WriteFileBytes(c.archive, fresh);
+    EXPECT_EQ(Run({"--comment", "x", "--dry-run", c.folder}), kExitAllCommented) << err.str();
+    EXPECT_NE(out.str().find("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(Run({"--comment", "x", c.folder}), kExitAllCommented) << err.str();
+    EXPECT_EQ(ReadFileBytes(c.archive), stamped);
+    ASSERT_EQ(::chdir(testsFolder.c_str()), 0);
+  }
+  // below the named folder, a folder whose name begins with "." is still passed over
+  EXPECT_EQ(ReadFileBytes(scratch / ".yedek/.gizli/g.zip"), fresh);
+}
+
+// A second run over a stamped tree: the Report is the program's, and one
+// line on the message stream says why and what to do.
+TEST_F(CliTest, ArchivesThatHadACommentAreCountedOnTheMessageStream) {
+  WriteFileBytes(scratch / "Arsiv/b.zip", fresh);
+  ASSERT_EQ(Run({"--comment", "ilk", scratch / "Arsiv"}), kExitAllCommented) << err.str();
+  EXPECT_EQ(err.str(), "");
+
+  EXPECT_EQ(Run({"--comment", "ikinci", scratch / "Arsiv"}), kExitSomeFailed);
+  EXPECT_NE(out.str().find(archive + " - Başarısız !\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("Bulunan 2 adet zip dosyasından, 0 tanesine yorum eklendi.\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(err.str(),
+            "zelvora-cli: archives that already had a comment: 2; they are left as they are, "
+            "and --replace replaces their comment\n");
+
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } kQuiet[] = {{{"--replace", "--comment", "ikinci"}, kExitAllCommented},
+                {{"--strip", "--dry-run"}, kExitAllCommented}};
+  for (const auto& c : kQuiet) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(scratch / "Arsiv");
+    EXPECT_EQ(Run(arguments), c.status) << out.str();
+    EXPECT_EQ(err.str(), "") << c.arguments[0];
+  }
+}
+
+// The Report keeps the names' bytes in a pipe or a file; on a terminal
+// their control characters are shown escaped, as on the progress line.
+TEST_F(CliTest, OnATerminalTheReportShowsControlCharactersEscaped) {
+  const std::string name = scratch / "Arsiv/k\x1B]0;x\x07\x1B[2J.zip";
+  WriteFileBytes(name, "PK no archive");
+  for (bool onTerminal : {false, true}) {
+    io.reportOnTerminal = onTerminal;
+    EXPECT_EQ(Run({"--dry-run", scratch / "Arsiv"}), kExitSomeFailed);
+    const std::string shown = onTerminal ? scratch / "Arsiv/k\\x1B]0;x\\x07\\x1B[2J.zip" : name;
+    EXPECT_NE(out.str().find(shown + " - Başarısız !\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find('\x1B') == std::string::npos, onTerminal) << out.str();
+  }
 }
 
 // The chosen folder is followed once when it is a link; a link below it never.
@@ -118,9 +224,59 @@ TEST_F(CliTest, AChosenFolderThatIsALinkIsWalkedThroughTheLink) {
       << out.str();
 }
 
+// The catalog as msgfmt writes it, in either byte order, and bytes that are
+// no catalog.
+TEST(MessageCatalog, FindsTheTranslationsOfACompiledCatalog) {
+  ScratchFolder scratch;
+  const std::string bigEndian = scratch / "tr-big.mo";
+  ASSERT_EQ(RunCommand("msgfmt --endianness=big -o " + ShellQuote(bigEndian) + " " +
+                       ShellQuote(ZELVORA_SOURCE_DIR "/po/tr.po"))
+                .exitStatus,
+            0);
+  const std::string little = ReadFileBytes(ZELVORA_TURKISH_CATALOG);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  } kCases[] = {{"little-endian", little, true},
+                {"big-endian", ReadFileBytes(bigEndian), true},
+                {"cut short", little.substr(0, 40), false},
+                {"empty", "", false},
+                {"no catalog", std::string(4096, 'x'), false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MessageCatalog catalog;
+    EXPECT_EQ(catalog.Load(c.bytes), c.loads);
+    const char* folder = catalog.Find("FOLDER");
+    EXPECT_EQ(folder == nullptr ? "" : std::string(folder), c.loads ? "KLASÖR" : "");
+    const char* usage = catalog.Find("Usage: ");
+    EXPECT_EQ(usage == nullptr ? "" : std::string(usage), c.loads ? "Kullanım: " : "");
+    EXPECT_EQ(catalog.Find("no such text"), nullptr);
+    EXPECT_EQ(catalog.Find(""), nullptr);  // the catalog's header is no translation
+  }
+}
+
+// A terminal of 80 columns shows each line of the help whole, in both languages.
+TEST(CliHelp, FitsEightyColumnsInBothLanguages) {
+  MessageCatalog turkish;
+  ASSERT_TRUE(turkish.Load(ReadFileBytes(ZELVORA_TURKISH_CATALOG)));
+  const MessageCatalog* const kLanguages[] = {nullptr, &turkish};
+  for (const MessageCatalog* catalog : kLanguages) {
+    UseMessageCatalog(catalog);
+    std::istringstream help(CliHelp());
+    std::string line;
+    while (std::getline(help, line)) {
+      std::size_t characters = 0;
+      for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(characters, 79u) << line;
+    }
+  }
+  UseMessageCatalog(nullptr);
+}
+
 TEST_F(CliTest, HelpAndVersionGoToTheReportStream) {
   EXPECT_EQ(Run({"--help"}), 0);
-  EXPECT_EQ(out.str().rfind("Kullanım: zelvora-cli", 0), 0u);
+  EXPECT_EQ(out.str().rfind("Usage: zelvora-cli", 0), 0u);
   EXPECT_EQ(Run({"--version"}), 0);
   EXPECT_EQ(out.str(), std::string("zelvora-cli ") + ZELVORA_VERSION + "\n");
 }

@@ -114,6 +114,6 @@ TEST_F(NobodyTest, AnUnreadableCommentFileIsRefusedBeforeAnythingIsTouched) {
                                         " " + ShellQuote(scratch / "Arsiv"));
 
   EXPECT_EQ(run.exitStatus, 64) << run.output;
-  EXPECT_NE(run.output.find("yorum dosyası okunamadı"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cannot read the comment file"), std::string::npos) << run.output;
   EXPECT_EQ(ReadFileBytes(archive), fresh);
 }

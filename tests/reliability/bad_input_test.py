@@ -16,8 +16,13 @@ from reltools import NOBODY, needs_root, scratch_folder
 
 USAGE = 64
 ARGUMENT_MAX = 131072  # the longest single argument that Linux passes to a program
-TOO_LONG = "Yorum çok uzun: {} bayt. Bir ZIP yorumu en fazla 65535 bayt olabilir."
-NOT_IN_CODE_PAGE = "Yorumdaki şu karakterler Türkçe (Windows-1254) kod sayfasında yok: {}"
+TOO_LONG = (
+    "the comment is too long: {} bytes with its trailer line; "
+    "a ZIP comment holds at most 65535 bytes"
+)
+NOT_IN_CODE_PAGE = (
+    "these characters of the comment are missing from the Turkish (Windows-1254) code page: {}"
+)
 
 
 def fingerprint(folder):
@@ -124,7 +129,7 @@ class BadInput(RefusalCase):
         missing = os.path.join(self.scratch, b"yok.txt")
         not_utf8 = self.comment_file(b"Latin-1 yorum: \xe7\xf6z\xfcm\n")
         cases = [
-            ("missing", missing, "okunamadı"),
+            ("missing", missing, "cannot read the comment file"),
             ("not UTF-8", not_utf8, "UTF-8"),
         ]
         for label, path, phrase in cases:
@@ -141,7 +146,7 @@ class BadInput(RefusalCase):
         os.chown(self.temp, NOBODY, NOBODY)
         self.assert_refused(
             [b"--comment-file", path, self.tree + b"/"],
-            contains=["okunamadı", path],
+            contains=["cannot read the comment file", path],
             cli=cli,
             unprivileged=True,
         )
@@ -165,10 +170,10 @@ class BadInput(RefusalCase):
         dangling = os.path.join(self.scratch, b"dangling")
         os.symlink(b"nowhere", dangling)
         cases = [
-            ("missing", os.path.join(self.scratch, b"yok"), "bulunamadı"),
-            ("empty string", b"", "bulunamadı"),
-            ("a file", a_file, "klasör değil"),
-            ("a dangling link", dangling, "klasör değil"),
+            ("missing", os.path.join(self.scratch, b"yok"), "folder not found"),
+            ("empty string", b"", "folder not found"),
+            ("a file", a_file, "not a folder"),
+            ("a dangling link", dangling, "not a folder"),
         ]
         for label, folder, phrase in cases:
             with self.subTest(label):
@@ -210,7 +215,7 @@ class CommentFileThatIsNoTextFile(RefusalCase):
 
     def test_comment_file_that_is_a_folder(self):
         args = [b"--comment-file", self.scratch, self.tree + b"/"]
-        self.assert_refused(args, contains=["okunamadı", self.scratch])
+        self.assert_refused(args, contains=["cannot read the comment file", self.scratch])
 
     def test_comment_file_without_end(self):
         self.assert_refused(
@@ -230,7 +235,7 @@ class CommentFileBehindALink(RefusalCase):
         link = os.path.join(self.scratch, b"link-to-a-folder")
         os.symlink(self.scratch, link)
         args = [b"--comment-file", link, self.tree + b"/"]
-        self.assert_refused(args, contains=["okunamadı", link])
+        self.assert_refused(args, contains=["cannot read the comment file", link])
 
     def test_comment_file_without_end_through_a_link(self):
         with open("/dev/zero", "rb") as zeros:

@@ -1,7 +1,8 @@
 """What zelvora-cli says when its own input and output fail: a Report that
 cannot be written (standard output on a full device), a comment file or a
 folder that cannot be read (a real I/O error, and one injected with strace),
-and names with control characters in the progress line of a terminal.
+and names with control characters in the progress line and the Report on
+a terminal.
 """
 
 import errno
@@ -48,7 +49,7 @@ class ReportThatCannotBeWritten(CliCase):
             with self.subTest(args=args), open("/dev/full", "wb") as full:
                 run = self.run_cli(args, stdout=full, stderr=subprocess.PIPE)
                 self.assertEqual(run.returncode, EXIT_IN_OUT_ERROR, run)
-                message = b"zelvora-cli: Rapor standart \xc3\xa7\xc4\xb1kt\xc4\xb1ya yaz\xc4\xb1lamad\xc4\xb1: "
+                message = b"zelvora-cli: the Report could not be written to standard output: "
                 self.assertEqual(run.stderr, message + os.strerror(errno.ENOSPC).encode() + b"\n")
         # the run itself went on: the archive has its comment
         archives.check_with_readers(self, self.archive, comment)
@@ -79,9 +80,9 @@ class InputThatCannotBeRead(CliCase):
         self.assertEqual(run.returncode, EXIT_USAGE, run)
         self.assertEqual(
             run.stderr,
-            b"zelvora-cli: klas\xc3\xb6re ula\xc5\x9f\xc4\xb1lamad\xc4\xb1: "
+            b"zelvora-cli: the folder cannot be reached: "
             + self.root
-            + b" - Hata Kodu : 1117\n",
+            + b" - error number 1117\n",
         )
 
 
@@ -109,6 +110,34 @@ class ProgressLineOnATerminal(CliCase):
         self.assertNotIn(b"\x1b", without_own, shown)
         self.assertNotIn(b"\x07", without_own, shown)
         archives.check_with_readers(self, path, comment)
+
+
+class ReportOnATerminal(CliCase):
+    NAME = b"kirli\x1b]0;ba\xc5\x9fl\xc4\xb1k\x07\x1b[2J\x9b.zip"
+    SHOWN = b"kirli\\x1B]0;ba\xc5\x9fl\xc4\xb1k\\x07\\x1B[2J\\x9B.zip - Ba\xc5\x9far\xc4\xb1s\xc4\xb1z !"
+
+    def setUp(self):
+        super().setUp()
+        # no archive: the writer names it in the Report
+        reltools.write_file(os.path.join(self.root, self.NAME), b"PK")
+
+    def test_control_characters_in_names_reach_the_terminal_escaped(self):
+        terminal, other_end = pty.openpty()
+        try:
+            run = self.run_cli([self.root + b"/"], stdout=other_end, stderr=subprocess.PIPE)
+        finally:
+            os.close(other_end)
+        shown = read_all(terminal)
+        self.assertEqual(run.returncode, 1, run)
+        self.assertIn(self.root + b"/" + self.SHOWN + b"\r\n", shown)
+        self.assertNotIn(b"\x1b", shown)
+        self.assertNotIn(b"\x07", shown)
+        self.assertNotIn(b"\x9b", shown)
+
+    def test_into_a_pipe_the_report_keeps_the_bytes_of_names(self):
+        run = self.run_cli([self.root + b"/"], capture_output=True)
+        self.assertEqual(run.returncode, 1, run)
+        self.assertIn(self.root + b"/" + self.NAME + " - Başarısız !\n".encode(), run.stdout)
 
 
 def read_all(terminal):

@@ -255,7 +255,7 @@ class LeftoverAfterTheReplace(unittest.TestCase):
             self.assertEqual(len(left), 1, os.listdir(tree))
             with open(os.path.join(tree, left[0]), "rb") as f:
                 self.assertEqual(f.read(), original)  # the archive as it was, not lost
-            named = "zelvora-cli: silinemeyen dosya kaldı: ".encode() + tree + b"/" + left[0]
+            named = b"zelvora-cli: a file that could not be removed is left: " + tree + b"/" + left[0]
             self.assertIn(named, run.stderr, run)
 
 

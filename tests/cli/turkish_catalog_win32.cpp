@@ -1,0 +1,6 @@
+#include "../../cli/turkish_catalog.h"
+#include "turkish_catalog.h"
+
+std::string TurkishCatalogOfTheBuild() {
+  return std::string(TurkishCatalogBytes(), TurkishCatalogSize());
+}
