@@ -74,8 +74,14 @@ std::uint32_t EntryAttributes(int fd, const dirent& entry) {
       return 0;
   }
   struct stat info;
-  if (StatRetrying(fd, entry.d_name, info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  return AttributesFromMode(info.st_mode, fd, entry.d_name);
+  if (StatRetrying(fd, entry.d_name, info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return AttributesFromMode(info.st_mode, fd, entry.d_name);
+  }
+  // An entry that cannot be looked at (a network share whose session broke)
+  // is taken for a folder unless it plainly is none: the walk then tries to
+  // open it and reports why it could not, instead of passing over a folder
+  // as if it were a file.
+  return errno == ENOENT ? 0u : static_cast<std::uint32_t>(kAttributeDirectory);
 }
 
 // Takes over `fd`, a folder just opened.
@@ -185,7 +191,9 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
   const int fd = FdOf(folder);
   struct stat info;
   if (StatRetrying(fd, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid()) return false;
+  // A second name is what a kill leaves while an archive keeps one beside
+  // its copy's commit: removing it leaves the archive under its own.
+  if (!S_ISREG(info.st_mode) || info.st_nlink > 2 || info.st_uid != ::geteuid()) return false;
   if (ProcessAlive(processId)) return false;
   return !remove || ::unlinkat(fd, name.c_str(), 0) == 0;
 }
