@@ -30,8 +30,8 @@ enum class CommitForm { Exchange, LinkAside, RenameOver, None };
 
 CommitForm CommitFormFor(const FileSystemAbilities& abilities);
 
-// The form for the archive's file system, learned by a probe in its folder
-// the first time the run meets that file system. 0 with `form` set, 50 when
+// The form for the archive's file system, learned in its folder the first
+// time the run meets that file system. 0 with `form` set, 50 when
 // no form can work there, or the probe's own failure (a full disk, a folder
 // the user may not write), which is not kept, so the next archive tries
 // again.
@@ -41,8 +41,10 @@ ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form);
 // device number may name another file system by then.
 void ForgetFileSystemAbilities();
 
-// The probe itself, in the open folder `folder` (a descriptor on POSIX):
-// hidden empty files of this run, created exclusively and removed at once.
+// The abilities of the file system of the open folder `folder` (a
+// descriptor on POSIX): known from its type for the local file systems that
+// have them all, otherwise tried on hidden empty files of this run, created
+// exclusively and removed at once.
 ErrorCode ProbeAbilities(File::Native folder, FileSystemAbilities& abilities);
 
 }  // namespace platform

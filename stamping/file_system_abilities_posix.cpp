@@ -1,7 +1,10 @@
 // The probe of a file system's abilities on POSIX: hidden empty files of
 // this run in the archive's folder, each name removed once the probe ends.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,15 +78,47 @@ ErrorCode CreateEmpty(int folder, ProbeNames& names, std::string& name) {
   return file.Close();
 }
 
+// A link is of use only where both names show the same file: sshfs, for
+// one, numbers each name on its own unless told otherwise, so the second
+// name could not be checked against the archive as opened.
+bool SameFile(int folder, const std::string& first, const std::string& second) {
+  struct stat one, other;
+  return ::fstatat(folder, first.c_str(), &one, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstatat(folder, second.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino && one.st_nlink == 2;
+}
+
 bool CreatesUnnamed(int folder) {
   const File unnamed(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   return unnamed.IsOpen();
+}
+
+// The local file systems that have taken every step of the first form for
+// years: nothing needs to be tried there. A file system in user space, a
+// network share or anything else is probed.
+bool KnownToExchange(int folder) {
+  struct statfs info;
+  if (::fstatfs(folder, &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3, driven by ext4
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
 
 ErrorCode ProbeAbilities(File::Native folderNative, FileSystemAbilities& abilities) {
   const int folder = static_cast<int>(folderNative);
+  if (KnownToExchange(folder)) {
+    abilities = FileSystemAbilities{true, true, true, true};
+    return kErrorSuccess;
+  }
   ProbeNames names(folder);
   std::string first, second, third;
   ErrorCode code = CreateEmpty(folder, names, first);
@@ -100,7 +135,7 @@ ErrorCode ProbeAbilities(File::Native folderNative, FileSystemAbilities& abiliti
   const std::string& linked = abilities.renameOver ? second : first;
   code = posix::LinkHiddenBeside(folder, linked, -1, third);
   if (code == kErrorSuccess) names.Add(third);
-  abilities.hardLinks = code == kErrorSuccess;
+  abilities.hardLinks = code == kErrorSuccess && SameFile(folder, linked, third);
   return code == kErrorSuccess || Refused(errno) ? kErrorSuccess : code;
 }
 

@@ -191,9 +191,13 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
   const int fd = FdOf(folder);
   struct stat info;
   if (StatRetrying(fd, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  // A second name is what a kill leaves while an archive keeps one beside
-  // its copy's commit: removing it leaves the archive under its own.
-  if (!S_ISREG(info.st_mode) || info.st_nlink > 2 || info.st_uid != ::geteuid()) return false;
+  // An empty file with a second name is what a kill leaves in the middle of
+  // the probe of a file system; any other file with two names is kept.
+  const bool probeLeftover = info.st_nlink == 2 && info.st_size == 0;
+  if (!S_ISREG(info.st_mode) || (info.st_nlink != 1 && !probeLeftover) ||
+      info.st_uid != ::geteuid()) {
+    return false;
+  }
   if (ProcessAlive(processId)) return false;
   return !remove || ::unlinkat(fd, name.c_str(), 0) == 0;
 }

@@ -1,0 +1,286 @@
+"""zelvora-cli on the file systems where users keep archives besides their
+own disk: NTFS (ntfs-3g), exFAT (exfat-fuse), sshfs, bindfs
+and fuse2fs, none of which swaps two names in one step. On each, a tree of
+archives with and without comments, in a subfolder, with Turkish names, is
+stamped exactly as a run on the local disk stamps it, both readers read
+every archive, and nothing of the run is left behind. On the form that keeps
+the archive's second name and on the one that renames over it, a failed
+link, rename or folder sync, injected with strace, leaves every archive
+whole and named in the Report. Where no copy can take an archive's place
+(read-only media, every rename refused), the archive is refused at once
+with the cause, and zelvora-cli says why once per file system.
+
+Each file system is skipped with the reason where its tool, /dev/fuse or
+root is missing; every mount, image, loop device and server is undone on
+failure and on Ctrl+C or SIGTERM too."""
+
+import contextlib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "reliability"))
+
+import archives  # noqa: E402
+import mounts  # noqa: E402
+import reltools  # noqa: E402
+
+TEXT = "Taşınabilir diskte de yorum.\nİkinci satır"
+LEFT_BEHIND = re.compile(rb"(VEXA\.temp|^\.fuse_hidden)")
+HAS_STRACE = shutil.which("strace") is not None
+
+
+def _stop_on_sigterm():
+    """SIGTERM ends the cases like Ctrl+C, through every mount's cleanup."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+
+
+def build_tree(root):
+    """Archives without a comment, one with its own, one stamped already,
+    one in a subfolder and one two levels down with Turkish names, a file
+    named like an archive that is none, and a text file. Returns the
+    relative paths of the files."""
+    files = {
+        "ilk.zip": archives.zip_bytes([("a.txt", b"birinci " * 50)]),
+        "kendi yorumu.zip": archives.zip_bytes([("b.txt", b"b")], b"kendi"),
+        "Belgeler/Çalışma Planı.ZIP": archives.zip_bytes([("plan.txt", "ğüşiöç".encode() * 90)]),
+        "Belgeler/Şubat/Özet.zip": _infozip([("ozet.txt", b"ozet " * 300)]),
+        "Belgeler/bozuk.zip": b"not an archive\n",
+        "Belgeler/not.txt": b"kept as it is\n",
+    }
+    for path, data in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(data)
+    return sorted(files)
+
+
+def _infozip(members):
+    """An archive written by Info-ZIP's zip, made outside every tree."""
+    with tempfile.TemporaryDirectory(prefix="zelvora-infozip-") as work:
+        return archives.infozip_bytes(os.fsencode(work), members)
+
+
+def contents(root):
+    """Relative path to bytes of every file below `root`; every name, so
+    that what a run leaves behind shows too."""
+    found = {}
+    for top, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(top, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, root)] = f.read()
+    return found
+
+
+def left_behind(root):
+    return sorted(os.path.join(top, n) for top, dirs, names in os.walk(os.fsencode(root))
+                  for n in names + dirs if LEFT_BEHIND.search(n))
+
+
+def run_cli(folder, temp, strace=()):
+    command = [reltools.CLI, b"--comment", TEXT.encode(), os.fsencode(folder) + b"/"]
+    if strace:
+        command = [b"strace", b"-f", b"-qq", b"-o", os.devnull.encode(), *strace, *command]
+    environment = dict(os.environ, TMPDIR=os.fsdecode(temp), HOME=os.fsdecode(temp))
+    done = subprocess.run(command, env=environment, capture_output=True, timeout=240)
+    return reltools.Run(done)
+
+
+def report_without(run, folder):
+    """The Report with the folder's path taken out, to compare two places;
+    in no order, as each file system lists its names in its own."""
+    prefix = os.fsencode(folder)
+    return sorted(line.replace(prefix, b"<tree>") for line in run.lines)
+
+
+class Mounted(unittest.TestCase):
+    """A case on one file system: `mount(work)` is its context manager."""
+
+    mount = None
+    name = ""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zelvora-filesystems-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.temp = os.path.join(self.work, "tmp")
+        os.mkdir(self.temp)
+        self.stack = contextlib.ExitStack()
+        self.addCleanup(self.stack.close)
+        try:
+            self.folder = self.stack.enter_context(type(self).mount(self.work))
+        except mounts.Unavailable as why:
+            self.skipTest(f"{self.name}: {why}")
+
+    def local_run(self):
+        """The same tree stamped on the local disk: what the mount must match."""
+        local = os.path.join(self.work, "local")
+        os.mkdir(local)
+        build_tree(local)
+        return local, run_cli(local, self.temp)
+
+
+class StampsLikeTheLocalDisk:
+    """Mixed into one class per file system."""
+
+    def test_every_archive_is_stamped_as_on_the_local_disk_and_nothing_is_left(self):
+        tree = os.path.join(self.folder, "arşivler")
+        os.mkdir(tree)
+        build_tree(tree)
+        local, expected = self.local_run()
+        run = run_cli(tree, self.temp)
+
+        self.assertEqual(report_without(run, tree), report_without(expected, local), run)
+        self.assertEqual(run.status, expected.status, run)
+        self.assertEqual(run.summary(), (2, 6, 5, 3), run)
+        self.assertEqual(contents(tree), contents(local), "the bytes differ from the local run")
+        comment = zipfile.ZipFile(os.path.join(local, "ilk.zip")).comment
+        for path in ("ilk.zip", "Belgeler/Çalışma Planı.ZIP", "Belgeler/Şubat/Özet.zip"):
+            archives.check_with_readers(self, os.path.join(tree, path), comment)
+        self.assertEqual(left_behind(self.folder), [])
+        self.assertNotIn(b"zelvora-cli:", run.stderr, run)
+
+
+class Ntfs(Mounted, StampsLikeTheLocalDisk):
+    mount, name = mounts.ntfs, "ntfs-3g"
+
+
+class Exfat(Mounted, StampsLikeTheLocalDisk):
+    mount, name = mounts.exfat, "exfat-fuse"
+
+
+class Sshfs(Mounted, StampsLikeTheLocalDisk):
+    mount, name = mounts.sshfs, "sshfs"
+
+
+class Bindfs(Mounted, StampsLikeTheLocalDisk):
+    mount, name = mounts.bindfs, "bindfs"
+
+
+class Fuse2fs(Mounted, StampsLikeTheLocalDisk):
+    mount, name = mounts.fuse2fs, "fuse2fs"
+
+
+# The faults: (name, strace options, whether a failed folder sync leaves the
+# archive stamped). The probe of the file system runs on the walk's thread
+# and each commit on a thread of its own, and strace counts calls per
+# thread: a fault on the first link or rename of each thread fails the probe
+# for one archive (which is then refused before anything is copied, and the
+# next one probes again) and the commit of the other.
+LINK_ASIDE_FAULTS = [
+    ("link", ["-e", "inject=linkat:error=EIO:when=1"], False),
+    ("rename", ["-e", "inject=renameat:error=EIO:when=1"], False),
+    ("folder sync", ["-e", "inject=fsync:error=EIO:when=2"], False),
+]
+RENAME_OVER_FAULTS = [
+    ("rename", ["-e", "inject=renameat:error=EIO:when=1"], False),
+    # Nothing can give the archive its name back after the rename: it is
+    # stamped, but not known to be on disk, and reported with the sync's
+    # number.
+    ("folder sync", ["-e", "inject=fsync:error=EIO:when=2"], True),
+]
+
+
+class InjectedFaults:
+    faults = []
+
+    def test_a_failed_step_leaves_every_archive_whole_and_named(self):
+        if not HAS_STRACE:
+            self.skipTest("strace is missing (package strace)")
+        originals = {
+            "a.zip": archives.zip_bytes([("a.txt", b"a" * 700)]),
+            "b.zip": archives.zip_bytes([("b.txt", b"b" * 900)]),
+        }
+        _, local_run = self.local_run()
+        comment = zipfile.ZipFile(os.path.join(self.work, "local", "ilk.zip")).comment
+        for label, strace, stays_stamped in self.faults:
+            with self.subTest(fault=label):
+                tree = os.path.join(self.folder, label.replace(" ", "-"))
+                os.mkdir(tree)
+                for name, data in originals.items():
+                    reltools.write_file(os.path.join(tree, name), data)
+                run = run_cli(tree, self.temp, strace)
+
+                self.assertEqual(run.status, 1, run)
+                self.assertEqual(run.summary(), (0, 2, 2, 0), run)
+                failed = sorted(line for line in run.lines if reltools.FAILED_WITH_CODE in line)
+                self.assertEqual(len(failed), 2, run)
+                for line in failed:
+                    self.assertTrue(line.endswith(b" : 1117"), line)
+                for name, data in originals.items():
+                    with open(os.path.join(tree, name), "rb") as f:
+                        now = f.read()
+                    allowed = [archives.stamped(data, comment)] if stays_stamped else [data]
+                    self.assertIn(now, allowed, (label, name))
+                self.assertEqual(left_behind(self.folder), [], label)
+        self.assertEqual(local_run.status, 1, local_run)
+
+
+class NtfsFaults(Mounted, InjectedFaults):
+    mount, name, faults = mounts.ntfs, "ntfs-3g", LINK_ASIDE_FAULTS
+
+
+class ExfatFaults(Mounted, InjectedFaults):
+    mount, name, faults = mounts.exfat, "exfat-fuse", RENAME_OVER_FAULTS
+
+
+class NoFormCanWork(unittest.TestCase):
+    """Refusals that come from the file system: the Report line of every
+    archive names the cause, standard error says why once, nothing is
+    copied and nothing changes."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zelvora-filesystems-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.temp = os.path.join(self.work, "tmp")
+        os.mkdir(self.temp)
+
+    def check_refused(self, run, tree, before, code, refused):
+        self.assertEqual(run.status, 1, run)
+        self.assertEqual(run.summary(), (2, 6, 5, 0), run)
+        failed = [line for line in run.lines if reltools.FAILED_WITH_CODE in line]
+        self.assertEqual(len(failed), refused, run)
+        for line in failed:
+            self.assertTrue(line.endswith(b" : %d" % code), line)
+        why = [line for line in run.stderr.split(b"\n") if line.startswith(b"zelvora-cli: ")]
+        self.assertEqual(len(why), 1, run)
+        self.assertIn(b"(Hata Kodu : %d)" % code, why[0])
+        self.assertEqual(contents(tree), before)
+
+    def test_read_only_media_are_refused_with_19(self):
+        try:
+            with mounts.read_only_bind(self.work, build_tree) as tree:
+                before = contents(tree)
+                run = run_cli(tree, self.temp)
+                self.check_refused(run, tree, before, 19, 5)  # refused when opened
+        except mounts.Unavailable as why:
+            self.skipTest(str(why))
+
+    def test_a_file_system_that_refuses_every_rename_is_refused_with_50(self):
+        if not HAS_STRACE:
+            self.skipTest("strace is missing (package strace)")
+        try:
+            with mounts.bindfs(self.work) as tree:
+                build_tree(tree)
+                before = contents(tree)
+                refuse = ["-e", "inject=renameat,renameat2:error=EPERM"]
+                run = run_cli(tree, self.temp, refuse)
+                # refused before the copy: the two archives whose bytes stay
+                # as they are are never copied
+                self.check_refused(run, tree, before, 50, 3)
+                self.assertEqual(left_behind(tree), [])
+        except mounts.Unavailable as why:
+            self.skipTest(str(why))
+
+
+if __name__ == "__main__":
+    _stop_on_sigterm()
+    reltools.main()
