@@ -10,6 +10,7 @@
 
 #include "file_system_posix.h"
 #include "folder_listing_native.h"
+#include "temp_names.h"
 
 namespace platform {
 
@@ -122,6 +123,34 @@ bool ProcessAlive(std::uint32_t processId) {
   return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
+// A file with two names that a kill left in the middle of a commit: an
+// empty file of the probe of a file system, or an archive that kept a hidden
+// second name while its copy was renamed over its own, and still has that
+// name in the same folder. Any other file with two names is kept.
+bool SecondNameOfOurs(int fd, const std::string& name, const struct stat& info) {
+  if (info.st_nlink != 2) return false;
+  if (info.st_size == 0) return true;
+  const int again = OpenRetrying(fd, ".", kFolderFlags);
+  DIR* listing = again < 0 ? nullptr : ::fdopendir(again);
+  if (listing == nullptr) {
+    if (again >= 0) ::close(again);
+    return false;
+  }
+  bool held = false;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string other = entry->d_name;
+    struct stat seen;
+    if (other == name || other == "." || other == ".." || IsTempName(other)) continue;
+    if (StatRetrying(fd, other.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+        seen.st_dev == info.st_dev && seen.st_ino == info.st_ino) {
+      held = true;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return held;
+}
+
 }  // namespace
 
 void native::CloseFolder(void* state) {
@@ -191,13 +220,8 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
   const int fd = FdOf(folder);
   struct stat info;
   if (StatRetrying(fd, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  // An empty file with a second name is what a kill leaves in the middle of
-  // the probe of a file system; any other file with two names is kept.
-  const bool probeLeftover = info.st_nlink == 2 && info.st_size == 0;
-  if (!S_ISREG(info.st_mode) || (info.st_nlink != 1 && !probeLeftover) ||
-      info.st_uid != ::geteuid()) {
-    return false;
-  }
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  if (info.st_nlink != 1 && !SecondNameOfOurs(fd, name, info)) return false;
   if (ProcessAlive(processId)) return false;
   return !remove || ::unlinkat(fd, name.c_str(), 0) == 0;
 }

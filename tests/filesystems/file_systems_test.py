@@ -1,5 +1,6 @@
 """zelvora-cli on the file systems where users keep archives besides their
-own disk: NTFS (ntfs-3g), exFAT (exfat-fuse), sshfs, bindfs
+own disk: NTFS (ntfs-3g), exFAT (exfat-fuse), FAT (fusefat, whose names
+are short ones only), sshfs, bindfs
 and fuse2fs, none of which swaps two names in one step. On each, a tree of
 archives with and without comments, in a subfolder, with Turkish names, is
 stamped exactly as a run on the local disk stamps it, both readers read
@@ -42,11 +43,23 @@ def _stop_on_sigterm():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
 
-def build_tree(root):
+# fusefat keeps short names only (eight letters, a dot, three): on FAT the
+# same tree goes by these.
+SHORT_NAMES = {
+    "ilk.zip": "ILK.ZIP",
+    "kendi yorumu.zip": "KENDI.ZIP",
+    "Belgeler/Çalışma Planı.ZIP": "BELGELER/PLAN.ZIP",
+    "Belgeler/Şubat/Özet.zip": "BELGELER/SUBAT/OZET.ZIP",
+    "Belgeler/bozuk.zip": "BELGELER/BOZUK.ZIP",
+    "Belgeler/not.txt": "BELGELER/NOT.TXT",
+    "arşivler": "ARSIV",
+}
+
+
+def build_tree(root, short=False):
     """Archives without a comment, one with its own, one stamped already,
     one in a subfolder and one two levels down with Turkish names, a file
-    named like an archive that is none, and a text file. Returns the
-    relative paths of the files."""
+    named like an archive that is none, and a text file."""
     files = {
         "ilk.zip": archives.zip_bytes([("a.txt", b"birinci " * 50)]),
         "kendi yorumu.zip": archives.zip_bytes([("b.txt", b"b")], b"kendi"),
@@ -56,11 +69,10 @@ def build_tree(root):
         "Belgeler/not.txt": b"kept as it is\n",
     }
     for path, data in files.items():
-        full = os.path.join(root, path)
+        full = os.path.join(root, SHORT_NAMES[path] if short else path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "wb") as f:
             f.write(data)
-    return sorted(files)
 
 
 def _infozip(members):
@@ -107,6 +119,7 @@ class Mounted(unittest.TestCase):
 
     mount = None
     name = ""
+    short = False  # names of eight letters, a dot and three
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="zelvora-filesystems-")
@@ -124,7 +137,7 @@ class Mounted(unittest.TestCase):
         """The same tree stamped on the local disk: what the mount must match."""
         local = os.path.join(self.work, "local")
         os.mkdir(local)
-        build_tree(local)
+        build_tree(local, self.short)
         return local, run_cli(local, self.temp)
 
 
@@ -132,9 +145,9 @@ class StampsLikeTheLocalDisk:
     """Mixed into one class per file system."""
 
     def test_every_archive_is_stamped_as_on_the_local_disk_and_nothing_is_left(self):
-        tree = os.path.join(self.folder, "arşivler")
+        tree = os.path.join(self.folder, SHORT_NAMES["arşivler"] if self.short else "arşivler")
         os.mkdir(tree)
-        build_tree(tree)
+        build_tree(tree, self.short)
         local, expected = self.local_run()
         run = run_cli(tree, self.temp)
 
@@ -142,8 +155,11 @@ class StampsLikeTheLocalDisk:
         self.assertEqual(run.status, expected.status, run)
         self.assertEqual(run.summary(), (2, 6, 5, 3), run)
         self.assertEqual(contents(tree), contents(local), "the bytes differ from the local run")
-        comment = zipfile.ZipFile(os.path.join(local, "ilk.zip")).comment
-        for path in ("ilk.zip", "Belgeler/Çalışma Planı.ZIP", "Belgeler/Şubat/Özet.zip"):
+        stamped = ("ilk.zip", "Belgeler/Çalışma Planı.ZIP", "Belgeler/Şubat/Özet.zip")
+        if self.short:
+            stamped = [SHORT_NAMES[path] for path in stamped]
+        comment = zipfile.ZipFile(os.path.join(local, stamped[0])).comment
+        for path in stamped:
             archives.check_with_readers(self, os.path.join(tree, path), comment)
         self.assertEqual(left_behind(self.folder), [])
         self.assertNotIn(b"zelvora-cli:", run.stderr, run)
@@ -155,6 +171,10 @@ class Ntfs(Mounted, StampsLikeTheLocalDisk):
 
 class Exfat(Mounted, StampsLikeTheLocalDisk):
     mount, name = mounts.exfat, "exfat-fuse"
+
+
+class Fat(Mounted, StampsLikeTheLocalDisk):
+    mount, name, short = mounts.fat, "fusefat", True
 
 
 class Sshfs(Mounted, StampsLikeTheLocalDisk):

@@ -116,6 +116,17 @@ def exfat(work, size=96 << 20):
 
 
 @contextlib.contextmanager
+def fat(work, size=64 << 20):
+    """FAT through fusefat, writable, on an image made by mkfs.vfat."""
+    _need("mkfs.vfat", "fusefat")
+    with _image(work, "fat", size) as image, _mounted(work, "fat") as mount:
+        _run("mkfs.vfat", image)
+        _run("fusefat", "-o", "rw+", image, mount)
+        _wait_mounted(mount, "fusefat")
+        yield mount
+
+
+@contextlib.contextmanager
 def bindfs(work):
     """A folder of this case seen again through bindfs."""
     _need("bindfs")
