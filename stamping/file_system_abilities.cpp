@@ -8,8 +8,8 @@ namespace platform {
 namespace {
 
 std::mutex learnedLock;
-std::map<std::uint64_t, CommitForm>& Learned() {
-  static std::map<std::uint64_t, CommitForm> learned;
+std::map<std::uint64_t, FileSystemAbilities>& Learned() {
+  static std::map<std::uint64_t, FileSystemAbilities> learned;
   return learned;
 }
 
@@ -23,21 +23,30 @@ CommitForm CommitFormFor(const FileSystemAbilities& abilities) {
 }
 
 ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form) {
+  bool unnamedFiles = false;
+  return CommitFormOf(archive, form, unnamedFiles);
+}
+
+ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form, bool& unnamedFiles) {
   const std::uint64_t volume = archive.saved().volume;
+  FileSystemAbilities abilities;
+  bool known = false;
   {
     const std::lock_guard<std::mutex> hold(learnedLock);
-    const auto known = Learned().find(volume);
-    if (known != Learned().end()) {
-      form = known->second;
-      return form == CommitForm::None ? kErrorNotSupported : kErrorSuccess;
+    const auto found = Learned().find(volume);
+    if (found != Learned().end()) {
+      abilities = found->second;
+      known = true;
     }
   }
-  FileSystemAbilities abilities;
-  const ErrorCode code = ProbeAbilities(archive.folder().native(), abilities);
-  if (code != kErrorSuccess) return code;
+  if (!known) {
+    const ErrorCode code = ProbeAbilities(archive.folder().native(), abilities);
+    if (code != kErrorSuccess) return code;
+    const std::lock_guard<std::mutex> hold(learnedLock);
+    Learned()[volume] = abilities;
+  }
   form = CommitFormFor(abilities);
-  const std::lock_guard<std::mutex> hold(learnedLock);
-  Learned()[volume] = form;
+  unnamedFiles = abilities.unnamedFiles;
   return form == CommitForm::None ? kErrorNotSupported : kErrorSuccess;
 }
 

@@ -36,6 +36,8 @@ CommitForm CommitFormFor(const FileSystemAbilities& abilities);
 // the user may not write), which is not kept, so the next archive tries
 // again.
 ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form);
+// The same, with whether the file system makes unnamed files.
+ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form, bool& unnamedFiles);
 
 // Forgets every file system learned: at the start of each run, since a
 // device number may name another file system by then.

@@ -123,32 +123,33 @@ bool ProcessAlive(std::uint32_t processId) {
   return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
-// A file with two names that a kill left in the middle of a commit: an
-// empty file of the probe of a file system, or an archive that kept a hidden
-// second name while its copy was renamed over its own, and still has that
-// name in the same folder. Any other file with two names is kept.
-bool SecondNameOfOurs(int fd, const std::string& name, const struct stat& info) {
-  if (info.st_nlink != 2) return false;
-  if (info.st_size == 0) return true;
+// Whether a file with more than one name is also a copy of another run in
+// the same folder, which is then kept. Any other second name is what a kill
+// left: an empty file of the probe of a file system, an archive's hidden
+// second name while its copy took its place (the archive holds the file
+// under its own name), or a count of names that a file system in user space
+// kept from before the archive's copy took its place.
+bool AlsoAnotherRunsCopy(int fd, const std::string& name, const struct stat& info) {
+  if (info.st_size == 0) return false;
   const int again = OpenRetrying(fd, ".", kFolderFlags);
   DIR* listing = again < 0 ? nullptr : ::fdopendir(again);
   if (listing == nullptr) {
     if (again >= 0) ::close(again);
-    return false;
+    return true;
   }
-  bool held = false;
+  bool copy = false;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string other = entry->d_name;
     struct stat seen;
-    if (other == name || other == "." || other == ".." || IsTempName(other)) continue;
+    if (other == name || !IsTempName(other)) continue;
     if (StatRetrying(fd, other.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 &&
         seen.st_dev == info.st_dev && seen.st_ino == info.st_ino) {
-      held = true;
+      copy = true;
       break;
     }
   }
   ::closedir(listing);
-  return held;
+  return copy;
 }
 
 }  // namespace
@@ -221,7 +222,7 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
   struct stat info;
   if (StatRetrying(fd, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
-  if (info.st_nlink != 1 && !SecondNameOfOurs(fd, name, info)) return false;
+  if (info.st_nlink != 1 && AlsoAnotherRunsCopy(fd, name, info)) return false;
   if (ProcessAlive(processId)) return false;
   return !remove || ::unlinkat(fd, name.c_str(), 0) == 0;
 }

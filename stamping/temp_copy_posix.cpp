@@ -48,7 +48,8 @@ ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.Start(true);
   // Nothing is copied where the copy could not take the archive's place.
   CommitForm form = CommitForm::None;
-  const ErrorCode formCode = CommitFormOf(archive, form);
+  bool unnamedFiles = false;
+  const ErrorCode formCode = CommitFormOf(archive, form, unnamedFiles);
   if (formCode != kErrorSuccess) return formCode;
   copy.folder_ = File(::fcntl(Descriptor(archive.folder()), F_DUPFD_CLOEXEC, 0));
   if (!copy.folder_.IsOpen()) return ErrnoCode();
@@ -56,7 +57,7 @@ ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   // Unnamed, the copy cannot be opened, swapped or left behind by name: it
   // gets one only right before it takes the archive's place, by a link,
   // which the third form has not.
-  if (form != CommitForm::RenameOver) {
+  if (unnamedFiles && form != CommitForm::RenameOver) {
     copy.file_ = File(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (copy.file_.IsOpen()) return kErrorSuccess;
     if (!NoUnnamedFiles(errno)) return ErrnoCode();

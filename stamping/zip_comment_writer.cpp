@@ -119,8 +119,10 @@ class ArchiveCopy : public WaitingCopy {
   CommentOutcome outcome = CommentOutcome::Refused;
   std::uint64_t bytes = 0;
 
-  // Only an unnamed copy beside its archive waits: a kill leaves it nowhere.
-  bool MayWait() const { return platform::FirstCopyGoesBeside() && temp.path().empty(); }
+  // A copy beside its archive waits: unnamed, a kill leaves it nowhere;
+  // named (on a file system without unnamed files), a kill leaves it under
+  // the run's hidden name, which the next run removes.
+  bool MayWait() const { return platform::FirstCopyGoesBeside(); }
 
   const std::string& ArchivePath() const override { return path_; }
   std::uint64_t Bytes() const override { return bytes; }

@@ -252,6 +252,43 @@ class ExfatFaults(Mounted, InjectedFaults):
     mount, name, faults = mounts.exfat, "exfat-fuse", RENAME_OVER_FAULTS
 
 
+class KilledInTheSecondForm(Mounted):
+    """A run killed while archives keep their hidden second names: the next
+    run removes what the kill left and stamps the rest. The kernel keeps a
+    file's attributes for a second by default on a file system in user
+    space; here it keeps none, so that the next run does not find an
+    archive changed by the killed run's last link between its open and its
+    commit (it would be refused with 32, and stamped by the run after)."""
+
+    mount, name = mounts.bindfs_uncached, "bindfs"
+
+    def test_the_next_run_removes_the_second_names_and_finishes_the_job(self):
+        if not HAS_STRACE:
+            self.skipTest("strace is missing (package strace)")
+        tree = os.path.join(self.folder, "arşivler")
+        os.mkdir(tree)
+        originals = {f"{i}.zip": archives.zip_bytes([("a.txt", b"%d" % i * 500)]) for i in range(4)}
+        for name, data in originals.items():
+            reltools.write_file(os.path.join(tree, name), data)
+        # The copies are committed together on one thread: its second rename
+        # comes once the first archive has its copy in place and the second
+        # has its hidden second name.
+        killed = run_cli(tree, self.temp, ["-e", "inject=renameat:signal=KILL:when=2"])
+        self.assertEqual(killed.status, -signal.SIGKILL, killed)
+        self.assertNotEqual(left_behind(tree), [], "the kill came after the commit")
+
+        run = run_cli(tree, self.temp)
+        self.assertEqual(left_behind(tree), [])
+        self.assertEqual(run.summary()[1:3], (4, 4), run)
+        comment = None
+        for name, data in originals.items():
+            with open(os.path.join(tree, name), "rb") as f:
+                now = f.read()
+            comment = comment or zipfile.ZipFile(os.path.join(tree, name)).comment
+            self.assertEqual(now, archives.stamped(data, comment), name)
+            archives.check_with_readers(self, os.path.join(tree, name), comment)
+
+
 class NoFormCanWork(unittest.TestCase):
     """Refusals that come from the file system: the Report line of every
     archive names the cause, standard error says why once, nothing is

@@ -127,15 +127,21 @@ def fat(work, size=64 << 20):
 
 
 @contextlib.contextmanager
-def bindfs(work):
-    """A folder of this case seen again through bindfs."""
+def bindfs(work, *options):
+    """A folder of this case seen again through bindfs, with `options`."""
     _need("bindfs")
     source = os.path.join(work, "bindfs-source")
     os.mkdir(source)
     with _mounted(work, "bindfs") as mount:
-        _run("bindfs", source, mount)
+        _run("bindfs", *options, source, mount)
         _wait_mounted(mount, "bindfs")
         yield mount
+
+
+def bindfs_uncached(work):
+    """bindfs whose attributes the kernel does not keep: a change reaches the
+    next call at once, not after a second."""
+    return bindfs(work, "-o", "attr_timeout=0,entry_timeout=0")
 
 
 @contextlib.contextmanager
