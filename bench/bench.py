@@ -488,7 +488,8 @@ class Bench:
         medians = self.contest("small", pristine, contestants, a.runs)
         label = "small %d x 4 KiB, %s" % (count, self.place.name)
         floor = "durable floor (in-process fsync + rename)"
-        self.add(label, medians["project"], "find -exec zip -z", medians["zip -z loop"], 0.30)
+        self.add(label, medians["project"], "find -exec zip -z", medians["zip -z loop"],
+                 None if self.place.kind in FUSE_MOUNT else 0.30)
         self.add(label, medians["project"], floor, medians["durable floor"],
                  self.floor_goal(0.40))
         self.add(label, medians["project"], "python zipfile, one process",

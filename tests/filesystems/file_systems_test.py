@@ -1,6 +1,6 @@
 """zelvora-cli on the file systems where users keep archives besides their
-own disk: NTFS (ntfs-3g), exFAT (exfat-fuse), FAT (fusefat, whose names
-are short ones only), sshfs, bindfs
+own disk: NTFS (ntfs-3g), exFAT (exfat-fuse), FAT (fusefat, which takes
+no Turkish names), sshfs, bindfs
 and fuse2fs, none of which swaps two names in one step. On each, a tree of
 archives with and without comments, in a subfolder, with Turkish names, is
 stamped exactly as a run on the local disk stamps it, both readers read
@@ -43,8 +43,9 @@ def _stop_on_sigterm():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
 
-# fusefat keeps short names only (eight letters, a dot, three): on FAT the
-# same tree goes by these.
+# fusefat makes no name with a letter beyond ASCII and shows those that
+# another writer made by their short form: on FAT the same tree goes by
+# short names.
 SHORT_NAMES = {
     "ilk.zip": "ILK.ZIP",
     "kendi yorumu.zip": "KENDI.ZIP",
