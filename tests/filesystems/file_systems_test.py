@@ -181,6 +181,21 @@ class Fat(Mounted, StampsLikeTheLocalDisk):
 class Sshfs(Mounted, StampsLikeTheLocalDisk):
     mount, name = mounts.sshfs, "sshfs"
 
+    def test_a_name_that_is_not_utf_8_is_stamped(self):
+        # NTFS and exFAT refuse such a name when it is made; sshfs passes the
+        # bytes to the server as they are.
+        name = os.path.join(os.fsencode(self.folder), b"eski \xfe\xfd.zip")
+        original = archives.zip_bytes([("a.txt", b"a" * 300)])
+        reltools.write_file(name, original)
+        run = run_cli(self.folder, self.temp)
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.summary(), (0, 1, 1, 1), run)
+        with open(name, "rb") as f:
+            comment = zipfile.ZipFile(f).comment
+            f.seek(0)
+            self.assertEqual(f.read(), archives.stamped(original, comment))
+        self.assertEqual(left_behind(self.folder), [])
+
 
 class Bindfs(Mounted, StampsLikeTheLocalDisk):
     mount, name = mounts.bindfs, "bindfs"
@@ -288,6 +303,79 @@ class KilledInTheSecondForm(Mounted):
             comment = comment or zipfile.ZipFile(os.path.join(tree, name)).comment
             self.assertEqual(now, archives.stamped(data, comment), name)
             archives.check_with_readers(self, os.path.join(tree, name), comment)
+
+
+class ModesTheFileSystemCannotHold(unittest.TestCase):
+    """FAT and exFAT refuse every change of mode (fchmod fails with ENOSYS or
+    EPERM there): a mode that the copy has already is no failure, one that
+    it lacks is. Shown on the local disk with the refusal injected, where
+    the copy gets the archive's ACL, and so its mode, before the mode is
+    set; only the set-group-ID bit needs the mode set on its own."""
+
+    CASES = [
+        # (mode of the archive, error injected, what becomes of the archive)
+        (0o600, "ENOSYS", "stamped"),
+        (0o644, "EPERM", "stamped"),
+        (0o644, "EOPNOTSUPP", "stamped"),
+        (0o2644, "ENOSYS", 50),
+        (0o2644, "EPERM", 5),
+    ]
+
+    def test_a_mode_that_needs_no_change_is_no_failure(self):
+        if not HAS_STRACE:
+            self.skipTest("strace is missing (package strace)")
+        with tempfile.TemporaryDirectory(prefix="zelvora-filesystems-") as work:
+            temp = os.path.join(work, "tmp")
+            os.mkdir(temp)
+            comment = None
+            for mode, error, outcome in self.CASES:
+                with self.subTest(mode=oct(mode), error=error):
+                    tree = tempfile.mkdtemp(dir=work)
+                    archive = os.path.join(tree, "a.zip")
+                    original = archives.zip_bytes([("a.txt", b"a" * 300)])
+                    reltools.write_file(archive, original, mode)
+                    run = run_cli(tree, temp, ["-e", f"inject=fchmod:error={error}"])
+                    with open(archive, "rb") as f:
+                        now = f.read()
+                    if outcome == "stamped":
+                        self.assertEqual(run.status, 0, run)
+                        comment = zipfile.ZipFile(archive).comment
+                        self.assertEqual(now, archives.stamped(original, comment))
+                    else:
+                        self.assertEqual(run.status, 1, run)
+                        self.assertTrue(run.lines[0].endswith(b" : %d" % outcome), run)
+                        self.assertEqual(now, original)
+                    self.assertEqual(os.stat(archive).st_mode & 0o7777, mode)
+                    self.assertEqual(left_behind(tree), [])
+
+
+class CopyThatCannotBeRemoved(unittest.TestCase):
+    """A copy that failed to take its archive's place and cannot be removed
+    either is named on standard error. On the local disk the copy gets its
+    name right before the exchange, which fails here, as every removal
+    does."""
+
+    def test_it_is_named(self):
+        if not HAS_STRACE:
+            self.skipTest("strace is missing (package strace)")
+        with tempfile.TemporaryDirectory(prefix="zelvora-filesystems-") as work:
+            temp = os.path.join(work, "tmp")
+            tree = os.path.join(work, "tree")
+            os.mkdir(temp)
+            os.mkdir(tree)
+            original = archives.zip_bytes([("a.txt", b"a" * 300)])
+            reltools.write_file(os.path.join(tree, "a.zip"), original)
+            faults = ["-e", "inject=renameat2:error=EIO", "-e", "inject=unlinkat:error=EIO"]
+            run = run_cli(tree, temp, faults)
+
+            self.assertEqual(run.status, 1, run)
+            self.assertTrue(run.lines[0].endswith(b" : 1117"), run)
+            with open(os.path.join(tree, "a.zip"), "rb") as f:
+                self.assertEqual(f.read(), original)
+            left = [n for n in os.listdir(tree) if LEFT_BEHIND.search(os.fsencode(n))]
+            self.assertEqual(len(left), 1, os.listdir(tree))
+            named = "zelvora-cli: silinemeyen dosya kaldı: " + os.path.join(tree, left[0])
+            self.assertIn(named.encode(), run.stderr, run)
 
 
 class NoFormCanWork(unittest.TestCase):
