@@ -38,9 +38,24 @@ LEFT_BEHIND = re.compile(rb"(VEXA\.temp|^\.fuse_hidden)")
 HAS_STRACE = shutil.which("strace") is not None
 
 
-def _stop_on_sigterm():
-    """SIGTERM ends the cases like Ctrl+C, through every mount's cleanup."""
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+# The mounts of the cases that run: undone at the end of each case, and by
+# main() when Ctrl+C or SIGTERM stops the run, which skips a case's own
+# cleanups.
+LIVE_MOUNTS = []
+
+
+def _interrupt(*_):
+    raise KeyboardInterrupt
+
+
+def main():
+    signal.signal(signal.SIGTERM, _interrupt)
+    signal.signal(signal.SIGINT, _interrupt)
+    try:
+        reltools.main()
+    finally:
+        while LIVE_MOUNTS:
+            LIVE_MOUNTS.pop().close()
 
 
 # fusefat makes no name with a letter beyond ASCII and shows those that
@@ -123,16 +138,21 @@ class Mounted(unittest.TestCase):
     short = False  # names of eight letters, a dot and three
 
     def setUp(self):
+        self.stack = contextlib.ExitStack()
+        LIVE_MOUNTS.append(self.stack)
+        self.addCleanup(self.close_mount)
         self.work = tempfile.mkdtemp(prefix="zelvora-filesystems-")
-        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.stack.callback(shutil.rmtree, self.work, ignore_errors=True)
         self.temp = os.path.join(self.work, "tmp")
         os.mkdir(self.temp)
-        self.stack = contextlib.ExitStack()
-        self.addCleanup(self.stack.close)
         try:
             self.folder = self.stack.enter_context(type(self).mount(self.work))
         except mounts.Unavailable as why:
             self.skipTest(f"{self.name}: {why}")
+
+    def close_mount(self):
+        LIVE_MOUNTS.remove(self.stack)
+        self.stack.close()
 
     def local_run(self):
         """The same tree stamped on the local disk: what the mount must match."""
@@ -428,5 +448,4 @@ class NoFormCanWork(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    _stop_on_sigterm()
-    reltools.main()
+    main()

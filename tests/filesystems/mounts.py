@@ -18,6 +18,18 @@ class Unavailable(Exception):
     pass
 
 
+@contextlib.contextmanager
+def signals_held():
+    """Ctrl+C and SIGTERM wait while a mount is undone, so that an undo is
+    never cut short."""
+    held = {signal.SIGINT, signal.SIGTERM}
+    signal.pthread_sigmask(signal.SIG_BLOCK, held)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, held)
+
+
 def _need(*tools):
     if os.geteuid() != 0:
         raise Unavailable("needs root to mount")
@@ -61,8 +73,9 @@ def _mounted(work, name):
     try:
         yield mount
     finally:
-        unmount(mount)
-        os.rmdir(mount)
+        with signals_held():
+            unmount(mount)
+            os.rmdir(mount)
 
 
 @contextlib.contextmanager
@@ -73,7 +86,8 @@ def _image(work, name, size):
     try:
         yield path
     finally:
-        os.remove(path)
+        with signals_held():
+            os.remove(path)
 
 
 @contextlib.contextmanager
@@ -87,7 +101,8 @@ def _loop_device(image):
     try:
         yield device
     finally:
-        subprocess.run(["losetup", "-d", device], capture_output=True)
+        with signals_held():
+            subprocess.run(["losetup", "-d", device], capture_output=True)
 
 
 @contextlib.contextmanager
@@ -173,7 +188,8 @@ def _privilege_separation_folder():
         yield
     finally:
         if made:
-            os.rmdir(folder)
+            with signals_held():
+                os.rmdir(folder)
 
 
 @contextlib.contextmanager
@@ -204,8 +220,9 @@ def _sshd(work):
                 time.sleep(0.05)
             yield port, os.path.join(keys, "client")
         finally:
-            server.send_signal(signal.SIGTERM)
-            server.wait(timeout=10)
+            with signals_held():
+                server.send_signal(signal.SIGTERM)
+                server.wait(timeout=10)
 
 
 @contextlib.contextmanager
@@ -246,7 +263,8 @@ def read_only_bind(work, fill):
         _run("mount", "-o", "remount,bind,ro", mount)
         yield mount
     finally:
-        # A bind mount within one file system is no mount point to ismount.
-        while subprocess.run(["umount", mount], capture_output=True).returncode == 0:
-            pass
-        os.rmdir(mount)
+        with signals_held():
+            # A bind mount within one file system is no mount point to ismount.
+            while subprocess.run(["umount", mount], capture_output=True).returncode == 0:
+                pass
+            os.rmdir(mount)
