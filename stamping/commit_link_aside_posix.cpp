@@ -17,8 +17,7 @@ namespace {
 // for the same file with the same size and modification time.
 bool LeadsToArchive(int folder, const std::string& name, const SavedAttributes& saved) {
   struct stat info;
-  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-         Unchanged(info, saved);
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && Unchanged(info, saved);
 }
 
 ErrorCode Failed(int folder, const std::string& aside, ErrorCode code) {
@@ -28,8 +27,7 @@ ErrorCode Failed(int folder, const std::string& aside, ErrorCode code) {
 
 }  // namespace
 
-ErrorCode TakePlaceByLinkAside(int folder, int, const OpenedArchive& archive,
-                               std::string& name) {
+ErrorCode TakePlaceByLinkAside(int folder, int, const OpenedArchive& archive, std::string& name) {
   ErrorCode code = ArchiveAsOpened(folder, archive.name(), archive.saved());
   std::string aside;
   if (code == kErrorSuccess) code = LinkHiddenBeside(folder, archive.name(), -1, aside);

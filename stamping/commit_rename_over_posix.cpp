@@ -10,8 +10,7 @@
 
 namespace platform::posix {
 
-ErrorCode TakePlaceByRenameOver(int folder, int, const OpenedArchive& archive,
-                                std::string& name) {
+ErrorCode TakePlaceByRenameOver(int folder, int, const OpenedArchive& archive, std::string& name) {
   ErrorCode code = ArchiveAsOpened(folder, archive.name(), archive.saved());
   if (code != kErrorSuccess) return code;
   if (::renameat(folder, name.c_str(), folder, archive.name().c_str()) != 0) return ErrnoCode();

@@ -128,8 +128,8 @@ ErrorCode ProbeAbilities(File::Native folderNative, FileSystemAbilities& abiliti
   code = Outcome(::renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE) == 0,
                  abilities.exchange);
   if (code != kErrorSuccess) return code;
-  code = Outcome(::renameat(folder, first.c_str(), folder, second.c_str()) == 0,
-                 abilities.renameOver);
+  code =
+      Outcome(::renameat(folder, first.c_str(), folder, second.c_str()) == 0, abilities.renameOver);
   if (code != kErrorSuccess) return code;
   if (abilities.renameOver) names.Forget(first);
   const std::string& linked = abilities.renameOver ? second : first;
