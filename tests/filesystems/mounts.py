@@ -40,8 +40,10 @@ def _need(*tools):
             raise Unavailable(f"{tool} is missing (scripts/packages/filesystems.txt)")
 
 
-def _run(*command):
-    subprocess.run(command, check=True, capture_output=True, timeout=60)
+def _run(*command, home=None):
+    # A program that keeps files in its user's home gets the case's folder.
+    environment = dict(os.environ, HOME=home) if home else None
+    subprocess.run(command, check=True, capture_output=True, timeout=60, env=environment)
 
 
 def _wait_mounted(mount, what):
@@ -197,7 +199,8 @@ def _sshd(work):
     keys = os.path.join(work, "ssh")
     os.mkdir(keys, 0o700)
     for name in ("host", "client"):
-        _run("ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(keys, name))
+        _run("ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(keys, name),
+             home=work)
     shutil.copy(os.path.join(keys, "client.pub"), os.path.join(keys, "authorized_keys"))
     port = _free_port()
     config = os.path.join(keys, "sshd_config")
@@ -242,6 +245,7 @@ def sshfs(work):
             "-o", "StrictHostKeyChecking=no",
             "-o", f"UserKnownHostsFile={os.devnull}",
             "-o", "BatchMode=yes",
+            home=work,
         )
         _wait_mounted(mount, "sshfs")
         yield mount
