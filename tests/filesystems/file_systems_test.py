@@ -225,24 +225,26 @@ class Fuse2fs(Mounted, StampsLikeTheLocalDisk):
     mount, name = mounts.fuse2fs, "fuse2fs"
 
 
-# The faults: (name, strace options, whether a failed folder sync leaves the
-# archive stamped). The probe of the file system runs on the walk's thread
-# and each commit on a thread of its own, and strace counts calls per
-# thread: a fault on the first link or rename of each thread fails the probe
-# for one archive (which is then refused before anything is copied, and the
-# next one probes again) and the commit of the other.
-LINK_ASIDE_FAULTS = [
-    ("link", ["-e", "inject=linkat:error=EIO:when=1"], False),
-    ("rename", ["-e", "inject=renameat:error=EIO:when=1"], False),
-    ("folder sync", ["-e", "inject=fsync:error=EIO:when=2"], False),
-]
-RENAME_OVER_FAULTS = [
-    ("rename", ["-e", "inject=renameat:error=EIO:when=1"], False),
-    # Nothing can give the archive its name back after the rename: it is
-    # stamped, but not known to be on disk, and reported with the sync's
-    # number.
-    ("folder sync", ["-e", "inject=fsync:error=EIO:when=2"], True),
-]
+# The faults: (name, strace options for the folder of the archives, whether
+# a failed folder sync leaves the archive stamped). The probe of the file
+# system runs on the walk's thread and the commits on another, and strace
+# counts calls per thread: a fault on the first link or rename of each
+# thread fails the probe for one archive (which is then refused before
+# anything is copied, and the next one probes again) and the commit of the
+# other. The folder's sync is told from the copies' by its path.
+LINK = ("link", lambda tree: ["-e", "inject=linkat:error=EIO:when=1"], False)
+RENAME = ("rename", lambda tree: ["-e", "inject=renameat:error=EIO:when=1"], False)
+
+
+def folder_sync(stays_stamped):
+    options = lambda tree: ["-P", tree, "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"]  # noqa: E731
+    return ("folder sync", options, stays_stamped)
+
+
+LINK_ASIDE_FAULTS = [LINK, RENAME, folder_sync(False)]
+# Nothing can give the archive its name back after a rename over it: it is
+# stamped, but not known to be on disk, and reported with the sync's number.
+RENAME_OVER_FAULTS = [RENAME, folder_sync(True)]
 
 
 class InjectedFaults:
@@ -263,7 +265,7 @@ class InjectedFaults:
                 os.mkdir(tree)
                 for name, data in originals.items():
                     reltools.write_file(os.path.join(tree, name), data)
-                run = run_cli(tree, self.temp, strace)
+                run = run_cli(tree, self.temp, strace(tree))
 
                 self.assertEqual(run.status, 1, run)
                 self.assertEqual(run.summary(), (0, 2, 2, 0), run)
