@@ -16,6 +16,7 @@ root is missing; every mount, image, loop device and server is undone on
 failure and on Ctrl+C or SIGTERM too."""
 
 import contextlib
+import functools
 import os
 import re
 import shutil
@@ -72,11 +73,13 @@ SHORT_NAMES = {
 }
 
 
-def build_tree(root, short=False):
-    """Archives without a comment, one with its own, one stamped already,
-    one in a subfolder and one two levels down with Turkish names, a file
-    named like an archive that is none, and a text file."""
-    files = {
+@functools.lru_cache(maxsize=None)
+def tree_files():
+    """Archives without a comment, one with its own, one in a subfolder and
+    one two levels down with Turkish names, a file named like an archive
+    that is none, and a text file; made once, so that every tree holds the
+    same bytes (Info-ZIP's zip writes the time it ran)."""
+    return {
         "ilk.zip": archives.zip_bytes([("a.txt", b"birinci " * 50)]),
         "kendi yorumu.zip": archives.zip_bytes([("b.txt", b"b")], b"kendi"),
         "Belgeler/Çalışma Planı.ZIP": archives.zip_bytes([("plan.txt", "ğüşiöç".encode() * 90)]),
@@ -84,7 +87,10 @@ def build_tree(root, short=False):
         "Belgeler/bozuk.zip": b"not an archive\n",
         "Belgeler/not.txt": b"kept as it is\n",
     }
-    for path, data in files.items():
+
+
+def build_tree(root, short=False):
+    for path, data in tree_files().items():
         full = os.path.join(root, SHORT_NAMES[path] if short else path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "wb") as f:
@@ -175,7 +181,10 @@ class StampsLikeTheLocalDisk:
         self.assertEqual(report_without(run, tree), report_without(expected, local), run)
         self.assertEqual(run.status, expected.status, run)
         self.assertEqual(run.summary(), (2, 6, 5, 3), run)
-        self.assertEqual(contents(tree), contents(local), "the bytes differ from the local run")
+        on_mount, on_disk = contents(tree), contents(local)
+        self.assertEqual(sorted(on_mount), sorted(on_disk), "other files than on the local disk")
+        for path, data in on_disk.items():
+            self.assertEqual(on_mount[path], data, f"{path} differs from the local run")
         stamped = ("ilk.zip", "Belgeler/Çalışma Planı.ZIP", "Belgeler/Şubat/Özet.zip")
         if self.short:
             stamped = [SHORT_NAMES[path] for path in stamped]
