@@ -64,8 +64,19 @@ for folder, _, names in os.walk(sys.argv[1]):
 # The file systems that share blocks between files (reflinks); on them a copy
 # can cost almost nothing, so their goal is set against the zip -z loop.
 REFLINK_KINDS = ("xfs", "btrfs")
-MKFS = {"xfs": ["mkfs.xfs", "-q"], "btrfs": ["mkfs.btrfs", "-q"]}
-IMAGE_NAMES = {"xfs": "XFS", "btrfs": "btrfs"}
+MKFS = {"xfs": ["mkfs.xfs", "-q"], "btrfs": ["mkfs.btrfs", "-q"],
+        "ntfs": ["mkntfs", "-F", "-Q", "-q"], "exfat": ["mkfs.exfat"]}
+IMAGE_NAMES = {"xfs": "XFS", "btrfs": "btrfs", "ntfs": "NTFS (ntfs-3g)",
+               "exfat": "exFAT (exfat-fuse)"}
+# File systems in user space, as on a USB stick or a Windows disk: mounted by
+# their FUSE server (exfat-fuse takes a block device only, so its image goes
+# through a loop device). Neither swaps two names in one step, so the copy
+# takes the archive's place by the second (NTFS) or third (exFAT) form. Their
+# own sizes, and a goal against the durable floor on the same mount.
+FUSE_MOUNT = {"ntfs": ["ntfs-3g"], "exfat": ["mount.exfat-fuse"]}
+FUSE_LOOP = ("exfat",)
+FUSE_SIZES = dict(large_count=20, large_mib=16, small_folders=10, small_per_folder=100)
+FUSE_FLOOR_GOAL = 1.2
 FAILURE_SUFFIX = " - Başarısız !"
 
 
@@ -172,9 +183,21 @@ def unmount(mount_point):
 def image_unavailable(kind):
     if os.geteuid() != 0:
         return "making and mounting a file system in an image file needs root"
-    if shutil.which(MKFS[kind][0]) is None:
-        return "%s is missing (scripts/packages/bench.txt lists its package)" % MKFS[kind][0]
+    for tool in [MKFS[kind][0]] + FUSE_MOUNT.get(kind, [])[:1]:
+        if shutil.which(tool) is None:
+            return "%s is missing (scripts/packages/ lists its package)" % tool
+    if kind in FUSE_MOUNT and not os.path.exists("/dev/fuse"):
+        return "/dev/fuse is missing"
     return None
+
+
+def mount_commands(kind, image, mount_point):
+    """The commands that make the file system and mount it, and the loop
+    device to detach afterwards (a list that the commands fill)."""
+    make = MKFS[kind] + [image]
+    if kind not in FUSE_MOUNT:
+        return [make, ["mount", "-o", "loop", image, mount_point]]
+    return [make, FUSE_MOUNT[kind] + [image, mount_point]]
 
 
 @contextlib.contextmanager
@@ -184,11 +207,18 @@ def loop_mounted(scratch, kind, size):
     image = os.path.join(scratch, kind + ".img")
     mount_point = os.path.join(scratch, kind)
     mounted = False
+    device = None
     try:
         os.mkdir(mount_point)
         with open(image, "wb") as f:
             f.truncate(size)
-        for command in (MKFS[kind] + [image], ["mount", "-o", "loop", image, mount_point]):
+        for command in mount_commands(kind, image, mount_point):
+            if kind in FUSE_LOOP and command[0] in FUSE_MOUNT[kind]:
+                done = quietly(["losetup", "-f", "--show", image])
+                if done.returncode != 0:
+                    raise ImageError("losetup failed: %s" % done.stdout.strip())
+                device = done.stdout.strip().splitlines()[-1]
+                command = command[:1] + [device, mount_point]
             done = quietly(command)
             if done.returncode != 0:
                 raise ImageError("%s failed: %s" % (command[0], done.stdout.strip()))
@@ -198,6 +228,8 @@ def loop_mounted(scratch, kind, size):
         with signals_held():
             if mounted:
                 unmount(mount_point)
+            if device:
+                quietly(["losetup", "-d", device])
             if os.path.exists(image):
                 os.unlink(image)
             if os.path.isdir(mount_point) and not os.path.ismount(mount_point):
@@ -208,9 +240,9 @@ class Place:
     """A file system the cases run on: its name in the table, the folder that
     holds the trees, and the temporary folder zelvora-cli is given there."""
 
-    def __init__(self, root, name=None):
+    def __init__(self, root, name=None, kind=None):
         self.root = root
-        self.kind = fs_type(root).split()[0]
+        self.kind = kind or fs_type(root).split()[0]
         self.name = name or self.kind
         self.temp = os.path.join(root, "tmp")
         os.makedirs(self.temp, exist_ok=True)
@@ -355,7 +387,7 @@ class Bench:
         self.add(label, medians["project"], "zip -z loop", medians["zip -z loop"],
                  0.10 if reflinks else None)
         self.add(label, medians["project"], floor, medians["durable floor"],
-                 None if reflinks else 0.85)
+                 None if reflinks else self.floor_goal(0.85))
         cp = "cp + mv, no sync" + (" (cp shares the blocks)" if reflinks else "")
         self.add(label, medians["project"], cp, medians["cp + mv"], None)
         if reflinks:
@@ -456,8 +488,10 @@ class Bench:
         medians = self.contest("small", pristine, contestants, a.runs)
         label = "small %d x 4 KiB, %s" % (count, self.place.name)
         floor = "durable floor (in-process fsync + rename)"
-        self.add(label, medians["project"], "find -exec zip -z", medians["zip -z loop"], 0.30)
-        self.add(label, medians["project"], floor, medians["durable floor"], 0.40)
+        self.add(label, medians["project"], "find -exec zip -z", medians["zip -z loop"],
+                 None if self.place.kind in FUSE_MOUNT else 0.30)
+        self.add(label, medians["project"], floor, medians["durable floor"],
+                 self.floor_goal(0.40))
         self.add(label, medians["project"], "python zipfile, one process",
                  medians["python zipfile"], None)
         self.tmpfs_variant(label, pristine, count, floor, medians["durable floor"])
@@ -591,6 +625,11 @@ class Bench:
 
     # --- the table --------------------------------------------------------
 
+    def floor_goal(self, local):
+        """On a file system in user space every step goes through its server:
+        the goal there is to stay near the durable floor on the same mount."""
+        return FUSE_FLOOR_GOAL if self.place.kind in FUSE_MOUNT else local
+
     def add(self, case, project, peer_name, peer, goal):
         ratio = project / peer
         met = "" if goal is None else ("yes" if ratio <= goal else "NO")
@@ -620,13 +659,20 @@ class Bench:
         reason = image_unavailable(kind)
         if reason is None:
             log("bench: %s in a loop-mounted image file" % name)
+            saved = vars(self.args).copy()
+            if kind in FUSE_MOUNT and not self.args.quick:
+                vars(self.args).update(FUSE_SIZES)
+            size = (2 * self.args.large_count * self.args.large_mib + 1024 if kind in FUSE_MOUNT
+                    else self.args.image_mib)
             try:
-                with loop_mounted(self.scratch, kind, self.args.image_mib * MIB) as root:
+                with loop_mounted(self.scratch, kind, size * MIB) as root:
                     self.images.append(name)
-                    self.run_cases(Place(root, name), cases)
+                    self.run_cases(Place(root, name, kind), cases)
                 return
             except ImageError as error:
                 reason = str(error)
+            finally:
+                vars(self.args).update(saved)
         log("bench: the %s cases are skipped: %s" % (name, reason))
         self.rows.append(("%s: %s" % (name, ", ".join(cases)), "skipped", reason, "", "", ""))
 
@@ -661,9 +707,10 @@ def main():
     parser.add_argument("--only", default="large,small,walk,memory,responsiveness",
                         help="comma-separated cases to run (default: all); large "
                              "includes the second run over the stamped tree")
-    parser.add_argument("--file-systems", default="scratch,xfs,btrfs",
+    parser.add_argument("--file-systems", default="scratch,xfs,btrfs,ntfs,exfat",
                         help="comma-separated file systems to run the cases on: scratch "
-                             "(the scratch folder's own), xfs, btrfs (default: all)")
+                             "(the scratch folder's own), xfs, btrfs, ntfs (ntfs-3g), "
+                             "exfat (exfat-fuse) (default: all)")
     parser.add_argument("--quick", action="store_true",
                         help="small sizes and one run, to try the benchmark out")
     args = parser.parse_args()
@@ -680,7 +727,7 @@ def main():
     cases = args.only.split(",")
     file_systems = args.file_systems.split(",")
     known = {"large", "small", "walk", "memory", "responsiveness"}
-    if not set(cases) <= known or not set(file_systems) <= {"scratch", "xfs", "btrfs"}:
+    if not set(cases) <= known or not set(file_systems) <= {"scratch", *MKFS}:
         parser.error("unknown case or file system")
 
     stats = os.statvfs(args.scratch_parent)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "run_window.h"
@@ -35,6 +36,7 @@ class ConsoleRunWindow : public RunWindow {
   void AppendReportLine(const std::string& line) override;
   void ProcessPendingMessages() override;
   void NoteLeftover(const std::string& path) override;
+  void NoteFileSystemRefusal(const std::string& archivePath, int code) override;
 
   // The errno of the first Report line that could not be written, 0 if none.
   int ReportWriteError() const { return reportWriteError_; }
@@ -51,6 +53,7 @@ class ConsoleRunWindow : public RunWindow {
   std::string pathCaption_;
   bool progressShown_ = false;
   int reportWriteError_ = 0;
+  std::set<std::string> refusedFileSystems_;  // file_system_refusal.cpp
 };
 
 // The tail of a path that fits `columns` - 1 terminal cells, marked with

@@ -11,10 +11,12 @@ namespace {
 
 using posix::ErrnoCode;
 
-bool MayReplace(int folder, const std::string& name, const struct stat& info) {
-  if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0) return true;
-  if (errno == EROFS) return false;
-  return info.st_uid == ::geteuid();
+// 0, 5 for an archive the user may neither write nor own, 19 on a file
+// system that takes no writes at all.
+ErrorCode MayReplace(int folder, const std::string& name, const struct stat& info) {
+  if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) == 0) return kErrorSuccess;
+  if (errno == EROFS) return kErrorWriteProtect;
+  return info.st_uid == ::geteuid() ? kErrorSuccess : kErrorAccessDenied;
 }
 
 SavedAttributes SavedFrom(const struct stat& info) {
@@ -57,9 +59,9 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Fol
   if (!file.IsOpen()) return ErrnoCode();
   struct stat info;
   if (::fstat(posix::Descriptor(file), &info) != 0) return ErrnoCode();
-  if (!S_ISREG(info.st_mode) || !MayReplace(posix::Descriptor(folder), name, info)) {
-    return kErrorAccessDenied;
-  }
+  if (!S_ISREG(info.st_mode)) return kErrorAccessDenied;
+  const ErrorCode mayReplace = MayReplace(posix::Descriptor(folder), name, info);
+  if (mayReplace != kErrorSuccess) return mayReplace;
   const int fd = posix::Descriptor(file);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   archive.saved_ = SavedFrom(info);

@@ -3,6 +3,9 @@
 #include "comment_text.h"
 #include "commit_batch.h"
 #include "file_transfer.h"
+#ifndef _WIN32
+#include "file_system_abilities.h"
+#endif
 #include "folder_walk.h"
 #include "io_error.h"
 #include "program_values.h"
@@ -36,6 +39,10 @@ class RunBatch {
   explicit RunBatch(RunWindow& window)
       : batch_(window, CommitBatchLimits{platform::CopiesThatMayWaitOpen(), 64ull << 20}) {
     RunCommitBatch = &batch_;
+#ifndef _WIN32
+    // Each run learns its file systems afresh.
+    platform::ForgetFileSystemAbilities();
+#endif
   }
   ~RunBatch() { RunCommitBatch = nullptr; }
   CommitBatch& batch() { return batch_; }

@@ -74,6 +74,9 @@ class CommitBatch : public RunWindow {
   void AppendReportLine(const std::string& line) override;
   void ProcessPendingMessages() override { window_.ProcessPendingMessages(); }
   void NoteLeftover(const std::string& path) override { window_.NoteLeftover(path); }
+  void NoteFileSystemRefusal(const std::string& archivePath, int code) override {
+    window_.NoteFileSystemRefusal(archivePath, code);
+  }
 
  private:
   struct Entry {

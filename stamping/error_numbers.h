@@ -19,8 +19,9 @@ enum : ErrorCode {
   kErrorNotEnoughMemory = 8,
   kErrorNotSameDevice = 17,  // the copy cannot take the archive's place from where it lies
   kErrorNoMoreFiles = 18,    // a listing has no further entry
+  kErrorWriteProtect = 19,   // the medium or its file system takes no writes
   kErrorSharingViolation = 32,
-  kErrorNotSupported = 50,  // the system does not offer the call for these files
+  kErrorNotSupported = 50,  // the file system does not offer what the call needs
   kErrorFileExists = 80,
   kErrorInvalidParameter = 87,
   kErrorReadBeyondEnd = 100,  // the run-time library's numbers, for messages only

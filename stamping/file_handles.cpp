@@ -24,9 +24,8 @@ OpenedArchive::~OpenedArchive() {
 
 void TempCopy::RollBack() {
   file_.Close();
-  if (!committed_ && !path_.empty() && !native::RemoveCopy(folder_, path_) && !folder_.IsOpen()) {
-    leftover_ = path_;
-  }
+  // A copy beside its archive leaves its bare name, relative to the folder.
+  if (!committed_ && !path_.empty() && !native::RemoveCopy(folder_, path_)) leftover_ = path_;
   path_.clear();
   folder_.Close();
 }

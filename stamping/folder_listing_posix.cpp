@@ -10,6 +10,7 @@
 
 #include "file_system_posix.h"
 #include "folder_listing_native.h"
+#include "temp_names.h"
 
 namespace platform {
 
@@ -74,8 +75,14 @@ std::uint32_t EntryAttributes(int fd, const dirent& entry) {
       return 0;
   }
   struct stat info;
-  if (StatRetrying(fd, entry.d_name, info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  return AttributesFromMode(info.st_mode, fd, entry.d_name);
+  if (StatRetrying(fd, entry.d_name, info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return AttributesFromMode(info.st_mode, fd, entry.d_name);
+  }
+  // An entry that cannot be looked at (a network share whose session broke)
+  // is taken for a folder unless it plainly is none: the walk then tries to
+  // open it and reports why it could not, instead of passing over a folder
+  // as if it were a file.
+  return errno == ENOENT ? 0u : static_cast<std::uint32_t>(kAttributeDirectory);
 }
 
 // Takes over `fd`, a folder just opened.
@@ -114,6 +121,35 @@ ErrorCode OpenAt(int at, const std::string& name, int flags, Folder& folder) {
 bool ProcessAlive(std::uint32_t processId) {
   if (processId == 0 || processId > static_cast<std::uint32_t>(INT32_MAX)) return true;
   return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
+}
+
+// Whether a file with more than one name is also a copy of another run in
+// the same folder, which is then kept. Any other second name is what a kill
+// left: an empty file of the probe of a file system, an archive's hidden
+// second name while its copy took its place (the archive holds the file
+// under its own name), or a count of names that a file system in user space
+// kept from before the archive's copy took its place.
+bool AlsoAnotherRunsCopy(int fd, const std::string& name, const struct stat& info) {
+  if (info.st_size == 0) return false;
+  const int again = OpenRetrying(fd, ".", kFolderFlags);
+  DIR* listing = again < 0 ? nullptr : ::fdopendir(again);
+  if (listing == nullptr) {
+    if (again >= 0) ::close(again);
+    return true;
+  }
+  bool copy = false;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string other = entry->d_name;
+    struct stat seen;
+    if (other == name || !IsTempName(other)) continue;
+    if (StatRetrying(fd, other.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 &&
+        seen.st_dev == info.st_dev && seen.st_ino == info.st_ino) {
+      copy = true;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return copy;
 }
 
 }  // namespace
@@ -185,7 +221,8 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
   const int fd = FdOf(folder);
   struct stat info;
   if (StatRetrying(fd, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid()) return false;
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  if (info.st_nlink != 1 && AlsoAnotherRunsCopy(fd, name, info)) return false;
   if (ProcessAlive(processId)) return false;
   return !remove || ::unlinkat(fd, name.c_str(), 0) == 0;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "commit_batch.h"
 #include "file_system.h"
 #include "folder_listing.h"
 #include "program_values.h"
@@ -145,6 +146,9 @@ void Walk::HandleFile(const std::string& prefix, const std::string& name) {
   // The hidden copy that a killed run left beside an archive goes, unseen; a
   // dry run leaves it where it is and, like the real run, does not count it.
   const std::optional<std::uint32_t> leftBy = BesideNameProcess(name);
+  // Removing an archive's hidden second name touches the archive: a copy of
+  // it that waits must take its place first.
+  if (leftBy && RunCommitBatch != nullptr && !RunModes.dryRun) RunCommitBatch->Flush();
   if (leftBy && !levels_.empty() && Reopen(levels_.size() - 1) == platform::kErrorSuccess &&
       platform::RemoveLeftoverCopy(levels_.back().folder, name, *leftBy, !RunModes.dryRun)) {
     return;

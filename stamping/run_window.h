@@ -36,4 +36,12 @@ class RunWindow {
   // copy had taken the archive's place; the archive counts all the same. A
   // window has no place for it beside the Report; zelvora-cli names it.
   virtual void NoteLeftover(const std::string& path) { (void)path; }
+
+  // An archive refused because of what its file system is (19 read-only,
+  // 50 lacking what a commit needs); its Report line says so too.
+  // zelvora-cli says why, once per file system.
+  virtual void NoteFileSystemRefusal(const std::string& archivePath, int code) {
+    (void)archivePath;
+    (void)code;
+  }
 };

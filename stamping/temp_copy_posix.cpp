@@ -3,9 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "beside_names_posix.h"
 #include "file_layer_native.h"
+#include "file_system_abilities.h"
 #include "file_system_posix.h"
-#include "temp_names.h"
 
 namespace platform {
 namespace {
@@ -15,21 +16,6 @@ using posix::ErrnoCode;
 
 constexpr int kNewFileFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
-// A named new file in the archive's folder, under the first free name beside
-// it; a name that exists is passed over, never replaced.
-ErrorCode CreateNamedBeside(int folder, File& file, std::string& name) {
-  for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string candidate = BesideName(::getpid(), attempt);
-    file = File(::openat(folder, candidate.c_str(), O_RDWR | kNewFileFlags, 0600));
-    if (file.IsOpen()) {
-      name = candidate;
-      return kErrorSuccess;
-    }
-    if (errno != EEXIST) return ErrnoCode();
-  }
-  return kErrorFileExists;
-}
-
 // Whether an unnamed file failed only because the file system (or an old
 // kernel, which reads O_TMPFILE as O_DIRECTORY) has none.
 bool NoUnnamedFiles(int error) {
@@ -38,9 +24,14 @@ bool NoUnnamedFiles(int error) {
 
 }  // namespace
 
+// One more try when the first fails, so that a passing fault leaves nothing
+// behind.
 bool native::RemoveCopy(const File& folder, const std::string& path) {
-  if (folder.IsOpen()) return ::unlinkat(Descriptor(folder), path.c_str(), 0) == 0;
-  return ::unlink(path.c_str()) == 0;
+  const auto remove = [&] {
+    if (folder.IsOpen()) return ::unlinkat(Descriptor(folder), path.c_str(), 0) == 0;
+    return ::unlink(path.c_str()) == 0;
+  };
+  return remove() || (errno != ENOENT && remove());
 }
 
 bool FirstCopyGoesBeside() { return true; }
@@ -55,15 +46,23 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
 
 ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.Start(true);
+  // Nothing is copied where the copy could not take the archive's place.
+  CommitForm form = CommitForm::None;
+  bool unnamedFiles = false;
+  const ErrorCode formCode = CommitFormOf(archive, form, unnamedFiles);
+  if (formCode != kErrorSuccess) return formCode;
   copy.folder_ = File(::fcntl(Descriptor(archive.folder()), F_DUPFD_CLOEXEC, 0));
   if (!copy.folder_.IsOpen()) return ErrnoCode();
   const int folder = Descriptor(copy.folder_);
   // Unnamed, the copy cannot be opened, swapped or left behind by name: it
-  // gets one only right before it takes the archive's place.
-  copy.file_ = File(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (copy.file_.IsOpen()) return kErrorSuccess;
-  if (!NoUnnamedFiles(errno)) return ErrnoCode();
-  return CreateNamedBeside(folder, copy.file_, copy.path_);
+  // gets one only right before it takes the archive's place, by a link,
+  // which the third form has not.
+  if (unnamedFiles && form != CommitForm::RenameOver) {
+    copy.file_ = File(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (copy.file_.IsOpen()) return kErrorSuccess;
+    if (!NoUnnamedFiles(errno)) return ErrnoCode();
+  }
+  return posix::CreateHiddenBeside(folder, copy.file_, copy.path_);
 }
 
 }  // namespace platform

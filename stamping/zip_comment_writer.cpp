@@ -103,15 +103,26 @@ ErrorCode Open(const std::string& archivePath, const platform::Folder* holder,
 // and what the copy makes of it once it is in place.
 class ArchiveCopy : public WaitingCopy {
  public:
-  explicit ArchiveCopy(std::string path) : path_(std::move(path)) {}
+  ArchiveCopy(std::string path, RunWindow& window) : path_(std::move(path)), window_(window) {}
+  // A copy that never took its archive's place goes; one that cannot be
+  // removed is named.
+  ~ArchiveCopy() override {
+    if (temp.committed()) return;
+    temp.RollBack();
+    if (temp.leftover().empty()) return;
+    const bool bare = platform::FirstCopyGoesBeside();
+    window_.NoteLeftover(bare ? FolderPrefixOf(path_) + temp.leftover() : temp.leftover());
+  }
 
   platform::OpenedArchive archive;
   platform::TempCopy temp;
   CommentOutcome outcome = CommentOutcome::Refused;
   std::uint64_t bytes = 0;
 
-  // Only an unnamed copy beside its archive waits: a kill leaves it nowhere.
-  bool MayWait() const { return platform::FirstCopyGoesBeside() && temp.path().empty(); }
+  // A copy beside its archive waits: unnamed, a kill leaves it nowhere;
+  // named (on a file system without unnamed files), a kill leaves it under
+  // the run's hidden name, which the next run removes.
+  bool MayWait() const { return platform::FirstCopyGoesBeside(); }
 
   const std::string& ArchivePath() const override { return path_; }
   std::uint64_t Bytes() const override { return bytes; }
@@ -137,6 +148,7 @@ class ArchiveCopy : public WaitingCopy {
   }
 
   const std::string path_;
+  RunWindow& window_;
 };
 
 // What the archive has besides its bytes, and with --keep-date its date.
@@ -160,12 +172,21 @@ std::int32_t CommitOrWait(std::unique_ptr<ArchiveCopy> job, RunWindow& window) {
   return 0;
 }
 
+// A refusal that comes from what the file system is, not from this archive,
+// is noted beside its Report line.
+ErrorCode RefusedBy(ErrorCode code, const std::string& archivePath, RunWindow& window) {
+  if (code == platform::kErrorWriteProtect || code == platform::kErrorNotSupported) {
+    window.NoteFileSystemRefusal(archivePath, code);
+  }
+  return code;
+}
+
 std::int32_t StampArchive(const std::string& archivePath, const std::string& comment,
                           RunWindow& window, const platform::Folder* holder) {
-  auto job = std::make_unique<ArchiveCopy>(archivePath);
+  auto job = std::make_unique<ArchiveCopy>(archivePath, window);
   platform::OpenedArchive& archive = job->archive;
   const ErrorCode openCode = Open(archivePath, holder, archive);
-  if (openCode != kErrorSuccess) return openCode;
+  if (openCode != kErrorSuccess) return RefusedBy(openCode, archivePath, window);
 
   BlockCopy copy;
   copy.toEndOfFile = true;
@@ -182,7 +203,7 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
   copy.ending = &plan.tail;
   copy.keptLength = plan.keptLength;
   const ErrorCode createCode = CreateCopy(archive, job->temp);
-  if (createCode != kErrorSuccess) return createCode;
+  if (createCode != kErrorSuccess) return RefusedBy(createCode, archivePath, window);
 
   code = CopyBlocks(archive.file(), job->temp.file(), copy, window);
   if (code != kErrorSuccess) Fail(code, archivePath);

@@ -83,9 +83,11 @@ def read_operations(store):
 
 
 @contextlib.contextmanager
-def mounted(backing, mount, store, cut_at):
-    """powercut_fs over `backing` at `mount`; always unmounted afterwards."""
-    command = [FS, backing, mount, store] + ([str(cut_at)] if cut_at else [])
+def mounted(backing, mount, store, cut_at, refuse=()):
+    """powercut_fs over `backing` at `mount`; always unmounted afterwards.
+    `refuse`: "exchange" and "links" that the file system refuses."""
+    options = [b"--no-" + what.encode() for what in refuse]
+    command = [FS, *options, backing, mount, store] + ([str(cut_at)] if cut_at else [])
     with open(os.path.join(store, b"powercut_fs.err"), "wb") as errors:
         daemon = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors)
     try:
@@ -126,9 +128,10 @@ class CutRun:
     """One run of the program on the simulated file system, cut at
     operation `cut_at` (0: not cut; the durable state is taken at the end)."""
 
-    def __init__(self, work, cut_at):
+    def __init__(self, work, cut_at, refuse=()):
         self.work = work
         self.cut_at = cut_at
+        self.refuse = refuse
         self.backing = os.path.join(work, b"backing")
         self.store = os.path.join(work, b"store")
         self.mount = os.path.join(work, b"mount")
@@ -146,7 +149,7 @@ class CutRun:
         shutil.copytree(template, self.backing, symlinks=True)
         os.mkdir(self.store)
         os.mkdir(self.mount)
-        with mounted(self.backing, self.mount, self.store, self.cut_at):
+        with mounted(self.backing, self.mount, self.store, self.cut_at, self.refuse):
             preload = [NO_SYNC] if unsynced else []
             environment = dict(
                 os.environ,

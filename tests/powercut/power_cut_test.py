@@ -71,10 +71,11 @@ class Round:
     """One tree and one place for the temporary folder: the template that
     every cut starts from, and what the cuts must find."""
 
-    def __init__(self, scratch, comment, temp_on_simulated):
+    def __init__(self, scratch, comment, temp_on_simulated, refuse=()):
         self.scratch = scratch
         self.comment = comment
         self.temp_on_simulated = temp_on_simulated
+        self.refuse = refuse  # what the simulated file system refuses
         self.template = tempfile.mkdtemp(prefix=b"template-", dir=scratch)
         tree = os.path.join(self.template, b"tree")
         os.makedirs(tree)
@@ -85,7 +86,8 @@ class Round:
         assert len(self.to_stamp) >= 8, self.to_stamp
 
     def where(self):
-        return "simulated" if self.temp_on_simulated else "another"
+        where = "simulated" if self.temp_on_simulated else "another"
+        return where + "".join(f", without {what}" for what in self.refuse)
 
     def temp_for(self, work):
         if self.temp_on_simulated:
@@ -99,7 +101,7 @@ class Round:
         leaves: (the operation cut, {model: problem or None}, archives
         checked)."""
         with work_folder(self.scratch) as work:
-            run = CutRun(work, cut_at).run(
+            run = CutRun(work, cut_at, self.refuse).run(
                 self.template,
                 [b"--comment", TEXT.encode(), lambda mount: os.path.join(mount, b"tree/")],
                 self.temp_for(work),
@@ -161,7 +163,7 @@ class Round:
     def crash_points(self, unsynced=None):
         """The operations to cut at, from one run that is not cut."""
         with work_folder(self.scratch) as work:
-            run = CutRun(work, 0).run(
+            run = CutRun(work, 0, self.refuse).run(
                 self.template,
                 [b"--comment", TEXT.encode(), lambda mount: os.path.join(mount, b"tree/")],
                 self.temp_for(work),
@@ -196,8 +198,8 @@ class PowerCutCase(power_cut.FuseCase):
         self.enterContext(reltools.tmpfs(fast, "2g"))
         self.comment = reltools.composed_comment(TEXT, fast)
 
-    def make_round(self, temp_on_simulated):
-        return Round(os.path.join(self.scratch, b"fast"), self.comment, temp_on_simulated)
+    def make_round(self, temp_on_simulated, refuse=()):
+        return Round(os.path.join(self.scratch, b"fast"), self.comment, temp_on_simulated, refuse)
 
     def cut_everywhere(self, round_, points, unsynced=None):
         """Cuts at each of `points` (operations; None: after the run), in
@@ -223,19 +225,16 @@ class PowerCutCase(power_cut.FuseCase):
                     self.fail("; ".join(failures))
         return checked
 
-
-class PowerCutsDuringTheRun(PowerCutCase):
-    """Every crash point of a run, in both rounds."""
-
-    def test_temporary_folder_on_the_simulated_file_system(self):
-        self.cut_during_the_run(self.make_round(True))
-
-    def test_temporary_folder_on_another_file_system(self):
-        self.cut_during_the_run(self.make_round(False))
-
-    def cut_during_the_run(self, round_):
+    def cut_during_the_run(self, round_, commit_kind=None):
         points = round_.crash_points()
         self.assertGreater(len(points), 40)
+        if round_.refuse:
+            # The form that the file system allows is the one cut.
+            kinds = {op.kind for op in points}
+            self.assertIn(commit_kind, kinds)
+            self.assertNotIn("rename-exchange", kinds)
+            if "links" in round_.refuse:
+                self.assertNotIn("link", kinds)
         if not round_.temp_on_simulated:
             # O_TMPFILE is refused here, so the copy beside the archive is named.
             self.assertTrue(any(op.kind == "create" and BESIDE_NAME.search(op.path) for op in points))
@@ -247,6 +246,33 @@ class PowerCutsDuringTheRun(PowerCutCase):
             f"{round_.where()} file system; {checked} archives checked under "
             f"{len(MODELS)} models ({', '.join(MODELS)})"
         )
+
+
+class PowerCutsDuringTheRun(PowerCutCase):
+    """Every crash point of a run, in both rounds."""
+
+    def test_temporary_folder_on_the_simulated_file_system(self):
+        self.cut_during_the_run(self.make_round(True))
+
+    def test_temporary_folder_on_another_file_system(self):
+        self.cut_during_the_run(self.make_round(False))
+
+
+class PowerCutsWithoutExchange(PowerCutCase):
+    """Every crash point of a run on a file system that swaps no names but
+    gives a file a second name: the archive keeps a hidden second name while
+    its copy is renamed over its own."""
+
+    def test_every_crash_point(self):
+        self.cut_during_the_run(self.make_round(True, ("exchange",)), "link")
+
+
+class PowerCutsWithoutLinks(PowerCutCase):
+    """Every crash point of a run on a file system that has neither: the
+    copy is renamed over the archive right after its check."""
+
+    def test_every_crash_point(self):
+        self.cut_during_the_run(self.make_round(True, ("exchange", "links")), "rename")
 
 
 class PowerCutAfterTheRun(PowerCutCase):

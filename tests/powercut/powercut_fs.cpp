@@ -2,9 +2,11 @@
 // folder and keeps beside it what a power cut would leave (see
 // power_cut_recorder.h).
 //
-//   powercut_fs BACKING MOUNTPOINT STORE [CUT-AT]
+//   powercut_fs [--no-exchange] [--no-links] BACKING MOUNTPOINT STORE [CUT-AT]
 //
-// runs in the foreground until unmounted. STORE receives operations.log (one
+// runs in the foreground until unmounted. --no-exchange refuses an exchange
+// of names and --no-links a second name for a file, with EINVAL and EPERM,
+// as NTFS, exFAT and FAT in user space do. STORE receives operations.log (one
 // line per numbered operation), and strict.manifest and
 // rename-carries-data.manifest: the durable state at operation CUT-AT, or at
 // unmount when no cut was asked for.
@@ -38,6 +40,8 @@ const char* const kSyncRelayAttribute = "user.powercut.syncfs";
 
 std::string backingRoot;
 PowerCutRecorder* recorder = nullptr;
+bool refuseExchange = false;
+bool refuseLinks = false;
 
 std::string Backing(const char* path) { return backingRoot + path; }
 
@@ -172,6 +176,7 @@ int RmDir(const char* path) {
 }
 
 int Rename(const char* from, const char* to, unsigned int flags) {
+  if ((flags & RENAME_EXCHANGE) && refuseExchange) return -EINVAL;
   Count(flags & RENAME_EXCHANGE ? "rename-exchange" : "rename", from);
   const std::string source = Backing(from), target = Backing(to);
   if (flags == 0) recorder->RenamingOverFile(source, target);
@@ -179,6 +184,7 @@ int Rename(const char* from, const char* to, unsigned int flags) {
 }
 
 int Link(const char* from, const char* to) {
+  if (refuseLinks) return -EPERM;
   Count("link", to);
   return Result(::link(Backing(from).c_str(), Backing(to).c_str()));
 }
@@ -342,8 +348,19 @@ fuse_operations Operations() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (; argc > 1 && std::strncmp(argv[1], "--no-", 5) == 0; --argc, ++argv) {
+    if (std::strcmp(argv[1], "--no-exchange") == 0) {
+      refuseExchange = true;
+    } else if (std::strcmp(argv[1], "--no-links") == 0) {
+      refuseLinks = true;
+    } else {
+      argc = 0;
+      break;
+    }
+  }
   if (argc != 4 && argc != 5) {
-    std::cerr << "usage: powercut_fs BACKING MOUNTPOINT STORE [CUT-AT]\n";
+    std::cerr << "usage: powercut_fs [--no-exchange] [--no-links] BACKING MOUNTPOINT STORE "
+                 "[CUT-AT]\n";
     return 64;
   }
   ::umask(0);  // modes arrive with the caller's umask applied
