@@ -86,13 +86,16 @@ std::vector<Row> Rows() {
       {"replace_without_comment", replace, plain, stamped, 1, 0, false},
       {"replace_over_a_comment", replace, commented, stamped, 1, 0, false},
       {"replace_padding", replace, Padded(plain), stamped, 1, 0, false},
-      {"replace_comment_ending_in_a_copy_of_its_record", replace, ownCopy, stamped, 1, 0, false},
+      // Readers take the copy in the comment for the record: a new comment
+      // would change the entries they list.
+      {"replace_comment_ending_in_a_copy_of_its_record", replace, ownCopy, ownCopy, 0, 0, true},
       {"replace_hostile", replace, hostile, hostile, 0, 0, true},
       {"replace_no_archive", replace, std::string(300, '\0'), std::string(300, '\0'), 0, 0, true},
       {"strip_comment", strip, commented, plain, 0, 1, false},
       {"strip_without_comment", strip, plain, plain, 0, 0, false},
       {"strip_padded", strip, Padded(commented), Padded(commented), 0, 0, true},
       {"strip_hostile", strip, hostile, hostile, 0, 0, true},
+      {"strip_comment_ending_in_a_copy_of_its_record", strip, ownCopy, ownCopy, 0, 0, true},
   };
 }
 
