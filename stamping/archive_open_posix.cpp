@@ -30,6 +30,12 @@ SavedAttributes SavedFrom(const struct stat& info) {
   return saved;
 }
 
+bool IsUnusualFile(int folder, const std::string& name) {
+  struct stat info;
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 std::string LastComponent(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -51,15 +57,19 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Fol
   File folder(OpenHolder(path, holder));
   if (!folder.IsOpen()) return ErrnoCode();
   const std::string name = LastComponent(path);
+  // A socket, FIFO or device named like an archive is never opened: opening
+  // a device can act on it.
+  if (IsUnusualFile(posix::Descriptor(folder), name)) return kErrorCantAccessFile;
   // O_NONBLOCK keeps a FIFO named like an archive from blocking the open.
   File file(::openat(posix::Descriptor(folder), name.c_str(),
                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return ErrnoCode();
   struct stat info;
   if (::fstat(posix::Descriptor(file), &info) != 0) return ErrnoCode();
-  if (!S_ISREG(info.st_mode) || !MayReplace(posix::Descriptor(folder), name, info)) {
-    return kErrorAccessDenied;
-  }
+  // A folder put in the archive's place is refused as Windows refuses it.
+  if (S_ISDIR(info.st_mode)) return kErrorAccessDenied;
+  if (!S_ISREG(info.st_mode)) return kErrorCantAccessFile;
+  if (!MayReplace(posix::Descriptor(folder), name, info)) return kErrorAccessDenied;
   const int fd = posix::Descriptor(file);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   archive.saved_ = SavedFrom(info);

@@ -31,6 +31,7 @@ enum : ErrorCode {
   kErrorFilenameTooLong = 206,
   kErrorDevice = 1117,
   kErrorCantResolveFilename = 1921,  // a link that must not be followed
+  kErrorCantAccessFile = 1920,       // not a file: a socket, a FIFO, a device
 };
 
 }  // namespace platform

@@ -18,9 +18,9 @@ class SplitArchiveTest : public ::testing::Test {
   // Splits the files that `makeFiles` leaves in Arsiv/ into segments of 64 KiB.
   void MakeSplit(const std::string& makeFiles) {
     const std::string in = "cd " + ShellQuote(scratch / "Arsiv") + " && ";
-    ASSERT_EQ(RunCommand(in + makeFiles + " && zip -q -r -s 64k bol.zip girdi && rm -r girdi")
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        RunCommand(in + makeFiles + " && zip -q -r -s 64k bol.zip girdi && rm -r girdi").exitStatus,
+        0);
   }
 
   CommandResult Stamp() {
@@ -29,8 +29,7 @@ class SplitArchiveTest : public ::testing::Test {
   }
 
   std::string SevenZip(const std::string& command) {
-    return RunCommand("cd " + ShellQuote(scratch / "Arsiv") + " && 7z " + command +
-                      " bol.zip 2>&1")
+    return RunCommand("cd " + ShellQuote(scratch / "Arsiv") + " && 7z " + command + " bol.zip 2>&1")
         .output;
   }
 
@@ -52,8 +51,9 @@ TEST_F(SplitArchiveTest, LastSegmentHoldingTheWholeDirectoryIsStamped) {
 
 TEST_F(SplitArchiveTest, LastSegmentWhoseDirectoryBeginsEarlierIsLeftAsItIs) {
   // 3000 entries with long names: a directory of some 300 KiB, over several segments.
-  MakeSplit("mkdir girdi && cd girdi && seq -f 'uzun-bir-dosya-adi-%060g' 3000 | xargs touch && "
-            "cd ..");
+  MakeSplit(
+      "mkdir girdi && cd girdi && seq -f 'uzun-bir-dosya-adi-%060g' 3000 | xargs touch && "
+      "cd ..");
   const std::string last = ReadFileBytes(scratch / "Arsiv/bol.zip");
   const CommandResult run = Stamp();
   EXPECT_NE(run.output.find(scratch / "Arsiv/bol.zip - Başarısız !"), std::string::npos)
