@@ -9,6 +9,7 @@
 #include "comment_file.h"
 #include "comment_text.h"
 #include "console.h"
+#include "console_run_notes.h"
 #include "file_system.h"
 #include "program_values.h"
 #include "run_modes.h"
@@ -171,6 +172,8 @@ int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
   ChosenFolder = folder;
   RunModes = RunModesOf(options);
   ConsoleRunWindow window(io, commentBox, folder);
+  ConsoleRunNotes notes(io);
+  const ListeningToRunNotes listening(notes);
   const int ranWith = ExitStatusOf(Button4Click(window), io);
   RunModes = TRunModes{};
   if (window.ReportWriteError() != 0) return ReportNotWritten(io, window.ReportWriteError());

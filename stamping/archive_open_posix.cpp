@@ -5,6 +5,7 @@
 
 #include "file_layer_native.h"
 #include "file_system_posix.h"
+#include "live_run_marks_posix.h"
 
 namespace platform {
 namespace {
@@ -27,6 +28,7 @@ SavedAttributes SavedFrom(const struct stat& info) {
   saved.size = static_cast<std::uint64_t>(info.st_size);
   saved.modified = posix::Nanoseconds(info.st_mtim);
   saved.statusChanged = posix::Nanoseconds(info.st_ctim);
+  saved.links = static_cast<std::uint32_t>(info.st_nlink);
   return saved;
 }
 
@@ -72,6 +74,10 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Fol
   if (!MayReplace(posix::Descriptor(folder), name, info)) return kErrorAccessDenied;
   const int fd = posix::Descriptor(file);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  File claim;
+  const ErrorCode claimed = posix::ClaimArchive(fd, posix::Descriptor(folder), name, claim);
+  if (claimed != kErrorSuccess) return claimed;
+  archive.claim_ = std::move(claim);
   archive.saved_ = SavedFrom(info);
   archive.file_ = std::move(file);
   archive.folder_ = std::move(folder);

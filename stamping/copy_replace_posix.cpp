@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "exchange_undo_posix.h"
 #include "file_system_posix.h"
 #include "temp_names.h"
 
@@ -98,7 +99,7 @@ ErrorCode ExchangeChecked(int fd, int folder, const OpenedArchive& archive,
   if (code == kErrorSuccess) code = Exchange(folder, copyName, archive.name());
   if (code != kErrorSuccess) return code;
   if (!ExchangedTheArchive(folder, copyName, archive.name(), fd, archive.saved())) {
-    Exchange(folder, copyName, archive.name());
+    posix::UndoExchange(folder, copyName, archive.name(), fd);
     return kErrorSharingViolation;
   }
   // Durable before it counts: without this a power cut can bring back the
@@ -107,7 +108,7 @@ ErrorCode ExchangeChecked(int fd, int folder, const OpenedArchive& archive,
   if (syncs == CommitSyncs::Caller) return kErrorSuccess;
   code = Check(::fsync(folder) == 0);
   if (code != kErrorSuccess) {
-    Exchange(folder, copyName, archive.name());
+    posix::UndoExchange(folder, copyName, archive.name(), fd);
     return code;
   }
   return kErrorSuccess;
@@ -159,7 +160,7 @@ ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs s
 ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode folderSync) {
   const int folder = Descriptor(copy.folder_);
   if (folderSync != kErrorSuccess) {
-    Exchange(folder, copy.path_, archive.name());
+    posix::UndoExchange(folder, copy.path_, archive.name(), Descriptor(copy.file_));
     return folderSync;
   }
   if (!RemoveOldArchive(folder, copy.path_)) {

@@ -87,6 +87,7 @@ struct SavedAttributes {
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   std::int64_t statusChanged = 0;  // POSIX only: no program can set it back
+  std::uint32_t links = 1;         // names of the file: its copy takes one of them
 };
 
 // An archive open for its copy. When it goes it closes its file and, on
@@ -119,6 +120,7 @@ class OpenedArchive {
   SavedAttributes saved_;
   File folder_;
   std::string name_;
+  File claim_;  // POSIX: the run's claim on the archive (live_run_marks_posix.h)
 };
 
 // Opens an existing archive for the copy and saves its attributes first.

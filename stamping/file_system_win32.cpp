@@ -26,6 +26,7 @@ void TakeStamp(const BY_HANDLE_FILE_INFORMATION& info, SavedAttributes& saved) {
   saved.volume = info.dwVolumeSerialNumber;
   saved.fileId = Join(info.nFileIndexHigh, info.nFileIndexLow);
   saved.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  saved.links = info.nNumberOfLinks;
   saved.modified = static_cast<std::int64_t>(
       Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
 }

@@ -10,6 +10,7 @@
 
 #include "file_system_posix.h"
 #include "folder_listing_native.h"
+#include "live_run_marks_posix.h"
 
 namespace platform {
 
@@ -186,7 +187,7 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
   struct stat info;
   if (StatRetrying(fd, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid()) return false;
-  if (ProcessAlive(processId)) return false;
+  if (ProcessAlive(processId) || posix::HeldByLiveRun(fd, name)) return false;
   return !remove || ::unlinkat(fd, name.c_str(), 0) == 0;
 }
 

@@ -6,9 +6,11 @@
 
 #include "file_system.h"
 #include "folder_listing.h"
+#include "leftover_names.h"
 #include "program_values.h"
 #include "report_lines.h"
 #include "run_modes.h"
+#include "run_notes.h"
 #include "temp_names.h"
 #include "zip_comment_writer.h"
 
@@ -145,9 +147,14 @@ void Walk::HandleFile(const std::string& prefix, const std::string& name) {
   // The hidden copy that a killed run left beside an archive goes, unseen; a
   // dry run leaves it where it is and, like the real run, does not count it.
   const std::optional<std::uint32_t> leftBy = BesideNameProcess(name);
-  if (leftBy && !levels_.empty() && Reopen(levels_.size() - 1) == platform::kErrorSuccess &&
+  const bool held =
+      leftBy && !levels_.empty() && Reopen(levels_.size() - 1) == platform::kErrorSuccess;
+  if (held &&
       platform::RemoveLeftoverCopy(levels_.back().folder, name, *leftBy, !RunModes.dryRun)) {
     return;
+  }
+  if (held && platform::LeftoverHasOtherNames(levels_.back().folder, name)) {
+    NoteHiddenCopyWithOtherNames(prefix + name);
   }
   ++RunCounters.FileCount;
   if (!IsZipName(name)) return;

@@ -5,6 +5,7 @@
 
 #include "file_layer_native.h"
 #include "file_system_posix.h"
+#include "live_run_marks_posix.h"
 #include "temp_names.h"
 
 namespace platform {
@@ -22,6 +23,7 @@ ErrorCode CreateNamedBeside(int folder, File& file, std::string& name) {
     const std::string candidate = BesideName(::getpid(), attempt);
     file = File(::openat(folder, candidate.c_str(), O_RDWR | kNewFileFlags, 0600));
     if (file.IsOpen()) {
+      posix::MarkCopyAlive(Descriptor(file));
       name = candidate;
       return kErrorSuccess;
     }
@@ -61,7 +63,10 @@ ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   // Unnamed, the copy cannot be opened, swapped or left behind by name: it
   // gets one only right before it takes the archive's place.
   copy.file_ = File(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (copy.file_.IsOpen()) return kErrorSuccess;
+  if (copy.file_.IsOpen()) {
+    posix::MarkCopyAlive(Descriptor(copy.file_));  // before it ever has a name
+    return kErrorSuccess;
+  }
   if (!NoUnnamedFiles(errno)) return ErrnoCode();
   return CreateNamedBeside(folder, copy.file_, copy.path_);
 }
