@@ -124,8 +124,10 @@ class OpenedArchive {
 };
 
 // Opens an existing archive for the copy and saves its attributes first.
-// Refuses links (1921), anything that is not a regular file (5) and, on POSIX,
-// an archive that the user may neither write nor own (5). On Windows the
+// Refuses links (1921), folders (5), anything else that is not a regular file
+// (1920, never opened on POSIX) and, on POSIX, an archive that the user may
+// neither write nor own (5); gives 33 while another run holds its claim on
+// the archive (live_run_marks_posix.h). On Windows the
 // archive carries the archive attribute alone while it is open (read-only,
 // hidden and system cleared), as the replace needs; a failed open sets the
 // saved word back. POSIX opens it for reading only and never changes it.
