@@ -87,6 +87,17 @@ class TwoRunsAtOnce(unittest.TestCase):
         self.check_rounds(b"alt/")
 
 
+SLEEP_CALLS = ("35", "230")  # nanosleep, clock_nanosleep on x86-64
+
+
+def sleeping(pid):
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            return f.read().split()[0] in SLEEP_CALLS
+    except (OSError, IndexError):
+        return False
+
+
 class StopWhileWaiting(unittest.TestCase):
     def test_a_stop_ends_the_wait_for_an_archive_another_run_works_on(self):
         with scratch_folder() as scratch:
@@ -101,8 +112,11 @@ class StopWhileWaiting(unittest.TestCase):
             first = StoppedDuringCopy([b"--comment", TEXT, tree], temp, archive)
             try:
                 second = started([b"--comment", TEXT, tree], temp)
-                time.sleep(1)  # it waits for the first run's archive
-                self.assertIsNone(second.poll())
+                deadline = time.monotonic() + 60
+                while not sleeping(second.pid):  # between two looks at the claim
+                    self.assertIsNone(second.poll(), "the second run did not wait")
+                    self.assertLess(time.monotonic(), deadline, "the second run never waited")
+                    time.sleep(0.01)
                 second.send_signal(signal.SIGINT)
                 stopped = finished(second)
                 done = first.resume()
