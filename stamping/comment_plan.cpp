@@ -31,9 +31,14 @@ CommentPlan PlanOfMode(const ZipEndRecord& record, CommentMode mode, const std::
       if (padded) return Refused();
       if (!hasComment) return Unchanged(CommentOutcome::NothingToStrip);
       return Ending(record, CommentOutcome::Stripped, "");
-    case CommentMode::Replace:
+    case CommentMode::Replace: {
       if (comment.size() > kMaxCommentBytes) return Refused();
-      return Ending(record, CommentOutcome::Commented, comment);
+      CommentPlan plan = Ending(record, CommentOutcome::Commented, comment);
+      // A second run, or one after another at once, finds the comment that
+      // the first gave: no copy rewrites the same bytes and moves the date.
+      plan.sameBytes = !padded && record.comment == comment;
+      return plan;
+    }
     case CommentMode::AddWhereNone:
       break;
   }

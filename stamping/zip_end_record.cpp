@@ -152,7 +152,11 @@ ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read
     if (tailSize - commentEnd > kLongestPadding) continue;
     if (!DirectoryEndsBefore(record, tailOffset + at, read)) continue;
     if (++counted > 1) return ZipEndRecord{};
-    result = {true, tailOffset + at, commentLength, tailSize - commentEnd};
+    result.found = true;
+    result.offset = tailOffset + at;
+    result.commentLength = commentLength;
+    result.paddingLength = tailSize - commentEnd;
+    result.comment.assign(tail.begin() + at + kEndRecordSize, tail.begin() + commentEnd);
     std::copy_n(record + 4, result.fields.size(), result.fields.begin());
     result.laterSignature = at != lastSignature;
   }

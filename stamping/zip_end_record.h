@@ -22,6 +22,7 @@ struct ZipEndRecord {
   std::uint64_t offset = 0;         // where its signature begins
   std::uint32_t commentLength = 0;  // as its length field says
   std::uint64_t paddingLength = 0;  // zero bytes behind the comment, up to the end
+  std::string comment;              // its bytes
   // The record's fields between its signature and its comment length.
   std::array<unsigned char, kEndRecordSize - 6> fields{};
   // Another signature begins behind this one's first byte (in its fields,

@@ -102,6 +102,30 @@ TEST_P(CommentPlanTest, KeepsTheArchiveUpToItsLengthFieldAndWritesTheNewEnding) 
   EXPECT_EQ(plan.tail, row.tail);
 }
 
+// Replacing a comment by the same bytes changes nothing, unless padding goes.
+TEST(CommentPlanSameBytesTest, RewritesOnlyWhatWouldChange) {
+  struct Case {
+    const char* name;
+    std::string old;
+    std::uint64_t padding;
+    std::string comment;
+    bool rewrites;
+  };
+  const Case cases[] = {
+      {"same comment", kComment, 0, kComment, false},
+      {"same comment, padded", kComment, 9000, kComment, true},
+      {"other comment", "eski", 0, kComment, true},
+      {"no comment, none given", "", 0, "", false},
+  };
+  for (const Case& c : cases) {
+    ZipEndRecord record = Record(static_cast<std::uint32_t>(c.old.size()), c.padding);
+    record.comment = c.old;
+    const CommentPlan plan = PlanComment(record, CommentMode::Replace, c.comment);
+    EXPECT_EQ(plan.outcome, CommentOutcome::Commented) << c.name;
+    EXPECT_EQ(plan.ChangesBytes(), c.rewrites) << c.name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CommentPlanTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string(info.param.name);
