@@ -8,6 +8,7 @@
 #include "chosen_folder.h"
 #include "cli_options.h"
 #include "comment_box.h"
+#include "console_run_notes.h"
 #include "file_system.h"
 #include "messages.h"
 #include "program_values.h"
@@ -138,6 +139,8 @@ int RunCli(const std::vector<std::string>& arguments, ConsoleIo& io) {
   ChosenFolder = folder;
   RunModes = RunModesOf(options);
   ConsoleRunWindow window(io, commentBox, folder);
+  ConsoleRunNotes notes(io);
+  const ListeningToRunNotes listening(notes);
   const int ranWith = ExitStatusOf(Button4Click(window), io);
   NoteAlreadyCommented(io);
   RunModes = TRunModes{};

@@ -5,6 +5,7 @@
 
 #include "file_layer_native.h"
 #include "file_system_posix.h"
+#include "live_run_marks_posix.h"
 
 namespace platform {
 namespace {
@@ -29,7 +30,14 @@ SavedAttributes SavedFrom(const struct stat& info) {
   saved.size = static_cast<std::uint64_t>(info.st_size);
   saved.modified = posix::Nanoseconds(info.st_mtim);
   saved.statusChanged = posix::Nanoseconds(info.st_ctim);
+  saved.links = static_cast<std::uint32_t>(info.st_nlink);
   return saved;
+}
+
+bool IsUnusualFile(int folder, const std::string& name) {
+  struct stat info;
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 std::string LastComponent(const std::string& path) {
@@ -53,17 +61,26 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Fol
   File folder(OpenHolder(path, holder));
   if (!folder.IsOpen()) return ErrnoCode();
   const std::string name = LastComponent(path);
+  // A socket, FIFO or device named like an archive is never opened: opening
+  // a device can act on it.
+  if (IsUnusualFile(posix::Descriptor(folder), name)) return kErrorCantAccessFile;
   // O_NONBLOCK keeps a FIFO named like an archive from blocking the open.
   File file(::openat(posix::Descriptor(folder), name.c_str(),
                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return ErrnoCode();
   struct stat info;
   if (::fstat(posix::Descriptor(file), &info) != 0) return ErrnoCode();
-  if (!S_ISREG(info.st_mode)) return kErrorAccessDenied;
+  // A folder put in the archive's place is refused as Windows refuses it.
+  if (S_ISDIR(info.st_mode)) return kErrorAccessDenied;
+  if (!S_ISREG(info.st_mode)) return kErrorCantAccessFile;
   const ErrorCode mayReplace = MayReplace(posix::Descriptor(folder), name, info);
   if (mayReplace != kErrorSuccess) return mayReplace;
   const int fd = posix::Descriptor(file);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  File claim;
+  const ErrorCode claimed = posix::ClaimArchive(fd, posix::Descriptor(folder), name, claim);
+  if (claimed != kErrorSuccess) return claimed;
+  archive.claim_ = std::move(claim);
   archive.saved_ = SavedFrom(info);
   archive.file_ = std::move(file);
   archive.folder_ = std::move(folder);

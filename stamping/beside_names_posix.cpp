@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "file_system_posix.h"
+#include "live_run_marks_posix.h"
 #include "temp_names.h"
 
 namespace platform::posix {
@@ -34,6 +35,7 @@ ErrorCode CreateHiddenBeside(int folder, File& file, std::string& name) {
     const std::string candidate = NextName();
     file = File(::openat(folder, candidate.c_str(), kFlags, 0600));
     if (file.IsOpen()) {
+      MarkCopyAlive(Descriptor(file));
       name = candidate;
       return kErrorSuccess;
     }

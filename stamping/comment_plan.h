@@ -14,9 +14,12 @@ struct CommentPlan {
   // `tail` (the comment length field and the comment) follows them.
   std::uint64_t keptLength = 0;
   std::string tail;
+  // The new comment is the one the archive has: it counts, and stays as it is.
+  bool sameBytes = false;
 
   bool ChangesBytes() const {
-    return outcome == CommentOutcome::Commented || outcome == CommentOutcome::Stripped;
+    return !sameBytes &&
+           (outcome == CommentOutcome::Commented || outcome == CommentOutcome::Stripped);
   }
 };
 

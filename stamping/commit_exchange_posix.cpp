@@ -6,6 +6,7 @@
 
 #include "commit_checks_posix.h"
 #include "commit_forms_posix.h"
+#include "exchange_undo_posix.h"
 #include "file_system_posix.h"
 
 namespace platform::posix {
@@ -36,14 +37,14 @@ ErrorCode TakePlaceByExchange(int folder, int copy, const OpenedArchive& archive
   if (code == kErrorSuccess) code = Exchange(folder, name, archive.name());
   if (code != kErrorSuccess) return code;
   if (!ExchangedTheArchive(folder, name, archive.name(), copy, archive.saved())) {
-    UndoExchange(folder, name, archive.name());
+    PutExchangeBack(folder, copy, name, archive.name());
     return kErrorSharingViolation;
   }
   return kErrorSuccess;  // the old archive waits under the copy's name
 }
 
-ErrorCode UndoExchange(int folder, std::string& name, const std::string& archiveName) {
-  return Exchange(folder, name, archiveName);
+ErrorCode PutExchangeBack(int folder, int copy, std::string& name, const std::string& archiveName) {
+  return UndoExchange(folder, name, archiveName, copy) ? kErrorSuccess : kErrorSharingViolation;
 }
 
 }  // namespace platform::posix

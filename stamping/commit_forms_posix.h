@@ -18,7 +18,9 @@ namespace platform::posix {
 
 ErrorCode TakePlaceByExchange(int folder, int copy, const OpenedArchive& archive,
                               std::string& name);
-ErrorCode UndoExchange(int folder, std::string& name, const std::string& archiveName);
+// Only while the exchange still stands: whatever another program or run put
+// under the archive's name since then stays there.
+ErrorCode PutExchangeBack(int folder, int copy, std::string& name, const std::string& archiveName);
 
 ErrorCode TakePlaceByLinkAside(int folder, int copy, const OpenedArchive& archive,
                                std::string& name);

@@ -57,8 +57,9 @@ ErrorCode TakePlace(CommitForm form, int folder, int copy, const OpenedArchive& 
 
 // The archive gets its name back after a failed sync of its folder, where
 // the form can do that; after a rename over it, it is gone already.
-void Undo(CommitForm form, int folder, std::string& name, const std::string& archiveName) {
-  if (form == CommitForm::Exchange) posix::UndoExchange(folder, name, archiveName);
+void Undo(CommitForm form, int folder, int copy, std::string& name,
+          const std::string& archiveName) {
+  if (form == CommitForm::Exchange) posix::PutExchangeBack(folder, copy, name, archiveName);
   if (form == CommitForm::LinkAside) posix::UndoLinkAside(folder, name, archiveName);
 }
 
@@ -127,7 +128,7 @@ ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode
   if (folderSync != kErrorSuccess) {
     CommitForm form = CommitForm::None;
     CommitFormOf(archive, form);
-    Undo(form, folder, copy.path_, archive.name());
+    Undo(form, folder, Descriptor(copy.file_), copy.path_, archive.name());
     return folderSync;
   }
   if (!copy.path_.empty() && !RemoveOldArchive(folder, copy.path_)) {

@@ -32,6 +32,8 @@ enum : ErrorCode {
   kErrorFilenameTooLong = 206,
   kErrorDevice = 1117,
   kErrorCantResolveFilename = 1921,  // a link that must not be followed
+  kErrorCantAccessFile = 1920,       // not a file: a socket, a FIFO, a device
+  kErrorLockViolation = 33,          // another run of this program works on the archive
 };
 
 }  // namespace platform

@@ -87,6 +87,7 @@ struct SavedAttributes {
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   std::int64_t statusChanged = 0;  // POSIX only: no program can set it back
+  std::uint32_t links = 1;         // names of the file: its copy takes one of them
 };
 
 // An archive open for its copy. When it goes it closes its file and, on
@@ -119,11 +120,14 @@ class OpenedArchive {
   SavedAttributes saved_;
   File folder_;
   std::string name_;
+  File claim_;  // POSIX: the run's claim on the archive (live_run_marks_posix.h)
 };
 
 // Opens an existing archive for the copy and saves its attributes first.
-// Refuses links (1921), anything that is not a regular file (5) and, on POSIX,
-// an archive that the user may neither write nor own (5). On Windows the
+// Refuses links (1921), folders (5), anything else that is not a regular file
+// (1920, never opened on POSIX) and, on POSIX, an archive that the user may
+// neither write nor own (5); gives 33 while another run holds its claim on
+// the archive (live_run_marks_posix.h). On Windows the
 // archive carries the archive attribute alone while it is open (read-only,
 // hidden and system cleared), as the replace needs; a failed open sets the
 // saved word back. POSIX opens it for reading only and never changes it.

@@ -23,6 +23,7 @@ ErrorCode win32::CheckOrdinaryFile(HANDLE file, SavedAttributes& saved) {
   saved.volume = info.dwVolumeSerialNumber;
   saved.fileId = Join(info.nFileIndexHigh, info.nFileIndexLow);
   saved.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  saved.links = info.nNumberOfLinks;
   saved.modified = static_cast<std::int64_t>(
       Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
   return kErrorSuccess;

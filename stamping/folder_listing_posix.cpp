@@ -10,6 +10,7 @@
 
 #include "file_system_posix.h"
 #include "folder_listing_native.h"
+#include "live_run_marks_posix.h"
 #include "temp_names.h"
 
 namespace platform {
@@ -123,13 +124,12 @@ bool ProcessAlive(std::uint32_t processId) {
   return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
 
-// Whether a file with more than one name is also a copy of another run in
-// the same folder, which is then kept. Any other second name is what a kill
-// left: an empty file of the probe of a file system, an archive's hidden
-// second name while its copy took its place (the archive holds the file
-// under its own name), or a count of names that a file system in user space
-// kept from before the archive's copy took its place.
-bool AlsoAnotherRunsCopy(int fd, const std::string& name, const struct stat& info) {
+// Whether a hidden file with more than one name stays. What a kill leaves
+// goes: an empty file of the probe of a file system, or an archive's hidden
+// second name while its copy took its place, whose other name is the archive
+// beside it. A copy of another run, or a file whose other name lies
+// elsewhere, stays (and is named).
+bool SecondNameStays(int fd, const std::string& name, const struct stat& info) {
   if (info.st_size == 0) return false;
   const int again = OpenRetrying(fd, ".", kFolderFlags);
   DIR* listing = again < 0 ? nullptr : ::fdopendir(again);
@@ -137,19 +137,19 @@ bool AlsoAnotherRunsCopy(int fd, const std::string& name, const struct stat& inf
     if (again >= 0) ::close(again);
     return true;
   }
-  bool copy = false;
+  bool stays = true;
   while (const dirent* entry = ::readdir(listing)) {
     const std::string other = entry->d_name;
     struct stat seen;
-    if (other == name || !IsTempName(other)) continue;
+    if (other == name || other == "." || other == "..") continue;
     if (StatRetrying(fd, other.c_str(), seen, AT_SYMLINK_NOFOLLOW) == 0 &&
         seen.st_dev == info.st_dev && seen.st_ino == info.st_ino) {
-      copy = true;
+      stays = IsTempName(other);
       break;
     }
   }
   ::closedir(listing);
-  return copy;
+  return stays;
 }
 
 }  // namespace
@@ -222,8 +222,8 @@ bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint
   struct stat info;
   if (StatRetrying(fd, name.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
-  if (info.st_nlink != 1 && AlsoAnotherRunsCopy(fd, name, info)) return false;
-  if (ProcessAlive(processId)) return false;
+  if (info.st_nlink != 1 && SecondNameStays(fd, name, info)) return false;
+  if (ProcessAlive(processId) || posix::HeldByLiveRun(fd, name)) return false;
   return !remove || ::unlinkat(fd, name.c_str(), 0) == 0;
 }
 

@@ -15,6 +15,7 @@
 
 #include "file_system_win32.h"
 #include "folder_listing_native.h"
+#include "leftover_names.h"
 #include "text_encoding_wide.h"
 
 namespace platform {
@@ -194,6 +195,19 @@ ErrorCode DescribeEntry(const std::string& path, ListingEntry& entry) {
 std::size_t FoldersHeldAtOnce() { return std::numeric_limits<std::size_t>::max(); }
 
 void RaiseOpenFileLimit() {}
+
+bool LeftoverHasOtherNames(const Folder& folder, const std::string& name) {
+  const std::wstring path = win32::EntryPath(folder, name);
+  const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool linked = GetFileInformationByHandle(file, &info) &&
+                      !(info.dwFileAttributes & kNoFile) && info.nNumberOfLinks > 1;
+  CloseHandle(file);
+  return linked;
+}
 
 bool RemoveLeftoverCopy(const Folder& folder, const std::string& name, std::uint32_t processId,
                         bool remove) {

@@ -7,9 +7,11 @@
 #include "commit_batch.h"
 #include "file_system.h"
 #include "folder_listing.h"
+#include "leftover_names.h"
 #include "program_values.h"
 #include "report_lines.h"
 #include "run_modes.h"
+#include "run_notes.h"
 #include "temp_names.h"
 #include "zip_comment_writer.h"
 
@@ -149,9 +151,14 @@ void Walk::HandleFile(const std::string& prefix, const std::string& name) {
   // Removing an archive's hidden second name touches the archive: a copy of
   // it that waits must take its place first.
   if (leftBy && RunCommitBatch != nullptr && !RunModes.dryRun) RunCommitBatch->Flush();
-  if (leftBy && !levels_.empty() && Reopen(levels_.size() - 1) == platform::kErrorSuccess &&
+  const bool held =
+      leftBy && !levels_.empty() && Reopen(levels_.size() - 1) == platform::kErrorSuccess;
+  if (held &&
       platform::RemoveLeftoverCopy(levels_.back().folder, name, *leftBy, !RunModes.dryRun)) {
     return;
+  }
+  if (held && platform::LeftoverHasOtherNames(levels_.back().folder, name)) {
+    NoteHiddenCopyWithOtherNames(prefix + name);
   }
   ++RunCounters.FileCount;
   if (!IsZipName(name)) return;

@@ -7,6 +7,7 @@
 #include "file_layer_native.h"
 #include "file_system_abilities.h"
 #include "file_system_posix.h"
+#include "live_run_marks_posix.h"
 
 namespace platform {
 namespace {
@@ -59,7 +60,10 @@ ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   // which the third form has not.
   if (unnamedFiles && form != CommitForm::RenameOver) {
     copy.file_ = File(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (copy.file_.IsOpen()) return kErrorSuccess;
+    if (copy.file_.IsOpen()) {
+      posix::MarkCopyAlive(Descriptor(copy.file_));  // before it ever has a name
+      return kErrorSuccess;
+    }
     if (!NoUnnamedFiles(errno)) return ErrnoCode();
   }
   return posix::CreateHiddenBeside(folder, copy.file_, copy.path_);

@@ -1,14 +1,18 @@
 #include "zip_comment_writer.h"
 
+#include <chrono>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "comment_plan.h"
 #include "commit_batch.h"
 #include "file_system.h"
 #include "file_transfer.h"
 #include "io_error.h"
+#include "program_values.h"
 #include "run_modes.h"
+#include "run_notes.h"
 #include "sync_serving_window.h"
 #include "temp_names.h"
 #include "zip_end_record.h"
@@ -93,10 +97,30 @@ CommentPlan PlanFor(platform::File& archive, std::uint64_t size, const std::stri
   return PlanComment(record, RunModes.comment, comment);
 }
 
-ErrorCode Open(const std::string& archivePath, const platform::Folder* holder,
-               platform::OpenedArchive& archive) {
+ErrorCode OpenOnce(const std::string& archivePath, const platform::Folder* holder,
+                   platform::OpenedArchive& archive) {
   if (RunModes.dryRun) return platform::OpenArchiveToInspect(archivePath, archive, holder);
   return platform::OpenArchive(archivePath, archive, holder);
+}
+
+// Another run of this program works on the archive (or this run does,
+// through another name of the same file, in a copy that waits for the
+// batch): the copies that wait go first, then the run waits, serving the
+// window, until the archive is free and opens it as the other left it. A
+// click on "Dur" ends the wait; the archive is then reported with 33.
+ErrorCode Open(const std::string& archivePath, const platform::Folder* holder,
+               platform::OpenedArchive& archive, RunWindow& window) {
+  ErrorCode code = OpenOnce(archivePath, holder, archive);
+  if (code == platform::kErrorLockViolation && RunCommitBatch != nullptr) {
+    RunCommitBatch->Flush();
+    code = OpenOnce(archivePath, holder, archive);
+  }
+  while (code == platform::kErrorLockViolation && !StopRequested) {
+    window.ProcessPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    code = OpenOnce(archivePath, holder, archive);
+  }
+  return code;
 }
 
 // One archive on its way: the archive as it was opened, its complete copy,
@@ -185,7 +209,7 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
                           RunWindow& window, const platform::Folder* holder) {
   auto job = std::make_unique<ArchiveCopy>(archivePath, window);
   platform::OpenedArchive& archive = job->archive;
-  const ErrorCode openCode = Open(archivePath, holder, archive);
+  const ErrorCode openCode = Open(archivePath, holder, archive, window);
   if (openCode != kErrorSuccess) return RefusedBy(openCode, archivePath, window);
 
   BlockCopy copy;
@@ -193,6 +217,9 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
   ErrorCode code = platform::FileSize(archive.file(), copy.size);
   if (code != kErrorSuccess) Fail(code, archivePath);
   const CommentPlan plan = PlanFor(archive.file(), copy.size, comment, archivePath);
+  if (plan.ChangesBytes() && archive.saved().links > 1) {
+    NoteArchiveWithOtherNames(archivePath, archive.saved().links);
+  }
   // An archive whose bytes would stay as they are is left as it is: no copy
   // moves its date or makes backups see it changed.
   if (RunModes.dryRun || !plan.ChangesBytes()) {

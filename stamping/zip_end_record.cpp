@@ -36,17 +36,40 @@ bool ClassicDirectory(const unsigned char* record, std::uint64_t recordOffset, D
   return true;
 }
 
-// The ZIP64 end record right before the locator: where readers look for it,
-// or where the locator says when nothing lies in front of the archive.
+// Extensible data that the search for a ZIP64 end record looks past.
+constexpr std::uint32_t kLongestExtensibleData = 65536;
+
+// Whether a ZIP64 end record begins at `at` of the window read and ends right
+// before the locator, as its size field says.
+bool Zip64RecordAt(const std::vector<unsigned char>& window, std::uint64_t windowOffset,
+                   std::size_t at, std::uint64_t locatorOffset) {
+  const unsigned char* record = window.data() + at;
+  return IsSignature(record, 6, 6) &&
+         windowOffset + at + 12 + Little(record + 4, 8) == locatorOffset;
+}
+
+// The ZIP64 end record before the locator: where the locator says when
+// nothing lies in front of the archive, or else the one that ends right
+// before the locator, its extensible data (up to 64 KiB) included, whatever
+// lies in front.
 bool Zip64Record(std::uint64_t locatorOffset, const unsigned char* locator,
                  const ReadArchiveBytes& read, std::uint64_t& recordOffset,
                  unsigned char (&record)[kZip64RecordSize]) {
-  const std::uint64_t candidates[] = {locatorOffset - kZip64RecordSize, Little(locator + 8, 8)};
-  for (const std::uint64_t at : candidates) {
-    if (locatorOffset < kZip64RecordSize || at > locatorOffset - kZip64RecordSize) continue;
-    if (!read(at, kZip64RecordSize, record) || !IsSignature(record, 6, 6)) continue;
-    if (at + 12 + Little(record + 4, 8) != locatorOffset) continue;
-    recordOffset = at;
+  if (locatorOffset < kZip64RecordSize) return false;
+  const std::uint64_t said = Little(locator + 8, 8);
+  if (said <= locatorOffset - kZip64RecordSize && read(said, kZip64RecordSize, record) &&
+      IsSignature(record, 6, 6) && said + 12 + Little(record + 4, 8) == locatorOffset) {
+    recordOffset = said;
+    return true;
+  }
+  const std::uint64_t reach = std::uint64_t{kZip64RecordSize} + kLongestExtensibleData;
+  const std::uint64_t windowOffset = locatorOffset > reach ? locatorOffset - reach : 0;
+  std::vector<unsigned char> window(static_cast<std::size_t>(locatorOffset - windowOffset));
+  if (!read(windowOffset, static_cast<std::uint32_t>(window.size()), window.data())) return false;
+  for (std::size_t at = window.size() - kZip64RecordSize + 1; at-- > 0;) {
+    if (!Zip64RecordAt(window, windowOffset, at, locatorOffset)) continue;
+    std::copy_n(window.data() + at, kZip64RecordSize, record);
+    recordOffset = windowOffset + at;
     return true;
   }
   return false;
@@ -114,6 +137,10 @@ ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read
   if (!read(tailOffset, static_cast<std::uint32_t>(tailSize), tail.data())) return result;
 
   const std::size_t zerosStart = TrailingZerosStart(tail);
+  std::size_t lastSignature = tailSize;
+  for (std::size_t at = tailSize; at-- > 0 && lastSignature == tailSize;) {
+    if (at + 4 <= tailSize && IsSignature(tail.data() + at, 5, 6)) lastSignature = at;
+  }
   int counted = 0;
   for (std::size_t at = tailSize - kEndRecordSize + 1; at-- > 0;) {
     const unsigned char* record = tail.data() + at;
@@ -125,7 +152,27 @@ ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read
     if (tailSize - commentEnd > kLongestPadding) continue;
     if (!DirectoryEndsBefore(record, tailOffset + at, read)) continue;
     if (++counted > 1) return ZipEndRecord{};
-    result = {true, tailOffset + at, commentLength, tailSize - commentEnd};
+    result.found = true;
+    result.offset = tailOffset + at;
+    result.commentLength = commentLength;
+    result.paddingLength = tailSize - commentEnd;
+    result.comment.assign(tail.begin() + at + kEndRecordSize, tail.begin() + commentEnd);
+    std::copy_n(record + 4, result.fields.size(), result.fields.begin());
+    result.laterSignature = at != lastSignature;
   }
   return result;
+}
+
+bool EndingHoldsSignature(const ZipEndRecord& record, const std::string& ending) {
+  // The fields and the ending as one sequence, read in place: the ending
+  // may be a comment of 64 KiB.
+  const std::size_t fields = record.fields.size();
+  const auto byteAt = [&](std::size_t at) {
+    return at < fields ? record.fields[at] : static_cast<unsigned char>(ending[at - fields]);
+  };
+  for (std::size_t at = 0; at + 4 <= fields + ending.size(); ++at) {
+    const unsigned char candidate[4] = {byteAt(at), byteAt(at + 1), byteAt(at + 2), byteAt(at + 3)};
+    if (IsSignature(candidate, 5, 6)) return true;
+  }
+  return false;
 }

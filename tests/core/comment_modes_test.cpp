@@ -2,6 +2,7 @@
 // every mode: what each archive becomes, what is counted and reported.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "file_system.h"
@@ -86,13 +87,16 @@ std::vector<Row> Rows() {
       {"replace_without_comment", replace, plain, stamped, 1, 0, false},
       {"replace_over_a_comment", replace, commented, stamped, 1, 0, false},
       {"replace_padding", replace, Padded(plain), stamped, 1, 0, false},
-      {"replace_comment_ending_in_a_copy_of_its_record", replace, ownCopy, stamped, 1, 0, false},
+      // Readers take the copy in the comment for the record: a new comment
+      // would change the entries they list.
+      {"replace_comment_ending_in_a_copy_of_its_record", replace, ownCopy, ownCopy, 0, 0, true},
       {"replace_hostile", replace, hostile, hostile, 0, 0, true},
       {"replace_no_archive", replace, std::string(300, '\0'), std::string(300, '\0'), 0, 0, true},
       {"strip_comment", strip, commented, plain, 0, 1, false},
       {"strip_without_comment", strip, plain, plain, 0, 0, false},
       {"strip_padded", strip, Padded(commented), Padded(commented), 0, 0, true},
       {"strip_hostile", strip, hostile, hostile, 0, 0, true},
+      {"strip_comment_ending_in_a_copy_of_its_record", strip, ownCopy, ownCopy, 0, 0, true},
   };
 }
 
@@ -115,6 +119,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeRowTest, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& info) {
                            return std::string(info.param.name);
                          });
+
+// A second run with the same comment, or one that waited for another run
+// over the same tree, finds the archive as it would make it.
+TEST_F(ModesFixture, ReplacingACommentByItselfCountsAndLeavesTheArchiveAsItIs) {
+  RunModes.comment = CommentMode::Replace;
+  const std::string stamped = WithComment(plain, kComment);
+  WriteFileBytes(archive, stamped);
+  const auto path = std::filesystem::u8path(archive);
+  std::filesystem::last_write_time(path,
+                                   std::filesystem::last_write_time(path) - std::chrono::hours(24));
+  const std::string modified = Modified(archive);
+  window.onProcess = [&](RecordingWindow&) { EXPECT_TRUE(TempFilesIn(tempFolder).empty()); };
+  ASSERT_EQ(AddZipComment(archive, kComment, window), 0);
+  EXPECT_EQ(ReadFileBytes(archive), stamped);
+  EXPECT_EQ(Modified(archive), modified);
+  EXPECT_EQ(RunCounters.CommentedCount, 1);
+  EXPECT_TRUE(window.report.empty());
+}
 
 TEST_F(ModesFixture, ADryRunOpensNoCopyAndChangesNothingButCountsAsTheRunWould) {
   for (const CommentMode mode : {CommentMode::AddWhereNone, CommentMode::Replace}) {

@@ -8,8 +8,31 @@
 namespace {
 
 ZipEndRecord Record(std::uint32_t commentLength, std::uint64_t paddingLength = 0) {
-  return {true, 1000, commentLength, paddingLength};
+  ZipEndRecord record;
+  record.found = true;
+  record.offset = 1000;
+  record.commentLength = commentLength;
+  record.paddingLength = paddingLength;
+  return record;
 }
+
+// A record behind which another signature begins: readers disagree on it.
+ZipEndRecord Shadowed(std::uint32_t commentLength) {
+  ZipEndRecord record = Record(commentLength);
+  record.laterSignature = true;
+  return record;
+}
+
+// A record whose own fields end in the signature's first half: a comment
+// length field of 05 06 completes it.
+ZipEndRecord FieldsEndingInPK() {
+  ZipEndRecord record = Record(0);
+  record.fields[14] = 'P';
+  record.fields[15] = 'K';
+  return record;
+}
+
+const std::string kSignature("PK\x05\x06", 4);
 
 const std::string kComment = "yeni";
 const std::string kTail = std::string("\x04\x00", 2) + kComment;
@@ -52,6 +75,19 @@ const Row kRows[] = {
     {"strip_without_comment", CommentMode::Strip, Record(0), "", CommentOutcome::NothingToStrip},
     {"strip_padded", CommentMode::Strip, Record(7, 9000), "", CommentOutcome::Refused},
     {"strip_no_record", CommentMode::Strip, ZipEndRecord{}, "", CommentOutcome::Refused},
+    {"replace_with_signature_behind", CommentMode::Replace, Shadowed(30), kComment,
+     CommentOutcome::Refused},
+    {"strip_with_signature_behind", CommentMode::Strip, Shadowed(30), "", CommentOutcome::Refused},
+    {"strip_nothing_with_signature_behind", CommentMode::Strip, Shadowed(0), "",
+     CommentOutcome::Refused},
+    {"add_comment_holding_signature", CommentMode::AddWhereNone, Record(0), "a" + kSignature,
+     CommentOutcome::Refused},
+    {"replace_comment_holding_signature", CommentMode::Replace, Record(7), kSignature + "z",
+     CommentOutcome::Refused},
+    {"replace_length_field_starting_signature", CommentMode::Replace, Record(7),
+     std::string("\x05\x06", 2) + std::string(0x4B50 - 2, 'k'), CommentOutcome::Refused},
+    {"add_comment_completing_signature_of_fields", CommentMode::AddWhereNone, FieldsEndingInPK(),
+     std::string(0x0605, 'x'), CommentOutcome::Refused},
 };
 
 class CommentPlanTest : public ::testing::TestWithParam<Row> {};
@@ -65,6 +101,30 @@ TEST_P(CommentPlanTest, KeepsTheArchiveUpToItsLengthFieldAndWritesTheNewEnding) 
   if (!plan.ChangesBytes()) return;
   EXPECT_EQ(plan.keptLength, row.record.offset + 20);
   EXPECT_EQ(plan.tail, row.tail);
+}
+
+// Replacing a comment by the same bytes changes nothing, unless padding goes.
+TEST(CommentPlanSameBytesTest, RewritesOnlyWhatWouldChange) {
+  struct Case {
+    const char* name;
+    std::string old;
+    std::uint64_t padding;
+    std::string comment;
+    bool rewrites;
+  };
+  const Case cases[] = {
+      {"same comment", kComment, 0, kComment, false},
+      {"same comment, padded", kComment, 9000, kComment, true},
+      {"other comment", "eski", 0, kComment, true},
+      {"no comment, none given", "", 0, "", false},
+  };
+  for (const Case& c : cases) {
+    ZipEndRecord record = Record(static_cast<std::uint32_t>(c.old.size()), c.padding);
+    record.comment = c.old;
+    const CommentPlan plan = PlanComment(record, CommentMode::Replace, c.comment);
+    EXPECT_EQ(plan.outcome, CommentOutcome::Commented) << c.name;
+    EXPECT_EQ(plan.ChangesBytes(), c.rewrites) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CommentPlanTest, ::testing::ValuesIn(kRows),

@@ -35,17 +35,18 @@ std::string Little(int count, std::uint64_t value) {
 std::size_t RecordOf(const std::string& archive) { return archive.size() - kEndRecordSize; }
 
 // An archive without a comment, with ZIP64 end record and locator before a
-// classic record whose fields all say "see ZIP64".
-std::string InZip64Form(const std::string& archive) {
+// classic record whose fields all say "see ZIP64"; `extensible` follows the
+// ZIP64 record's fixed fields.
+std::string InZip64Form(const std::string& archive, const std::string& extensible = "") {
   const std::size_t record = RecordOf(archive);
   const std::uint64_t entries = Field(archive, record + 10, 2);
   const std::uint64_t directorySize = Field(archive, record + 12, 4);
   const std::uint64_t directoryOffset = Field(archive, record + 16, 4);
   std::string result = archive.substr(0, record);
   const std::uint64_t zip64Offset = result.size();
-  result += std::string("PK\x06\x06", 4) + Little(8, 44) + Little(2, 45) + Little(2, 45) +
-            Little(4, 0) + Little(4, 0) + Little(8, entries) + Little(8, entries) +
-            Little(8, directorySize) + Little(8, directoryOffset);
+  result += std::string("PK\x06\x06", 4) + Little(8, 44 + extensible.size()) + Little(2, 45) +
+            Little(2, 45) + Little(4, 0) + Little(4, 0) + Little(8, entries) + Little(8, entries) +
+            Little(8, directorySize) + Little(8, directoryOffset) + extensible;
   result += std::string("PK\x06\x07", 4) + Little(4, 0) + Little(8, zip64Offset) + Little(4, 1);
   result += std::string("PK\x05\x06", 4) + Little(4, 0) + Little(2, 0xFFFF) + Little(2, 0xFFFF) +
             Little(4, 0xFFFFFFFF) + Little(4, 0xFFFFFFFF) + Little(2, 0);
@@ -63,7 +64,19 @@ std::string Changed(std::string archive, std::size_t at, int count, std::uint64_
 
 const std::string kStub = std::string(4000, 'M') + "self-extracting stub";
 
+const std::string kEmptyRecord = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+
 std::string Small() { return StoredZip({{"a.txt", "merhaba"}, {"b/c.txt", "dünya"}}); }
+
+// The last segment of an archive split in three: its central directory, and
+// the end record that says it lies on this segment, the third.
+std::string LastSegment(std::uint64_t directoryDisk) {
+  std::string segment = Small();
+  const std::size_t record = RecordOf(segment);
+  SetField(segment, record + 4, 2, 2);
+  SetField(segment, record + 6, 2, directoryDisk);
+  return segment;
+}
 
 std::string ManyEntries() {
   ZipEntries entries;
@@ -77,6 +90,7 @@ struct Row {
   bool found;
   std::uint32_t commentLength = 0;
   std::uint64_t paddingLength = 0;
+  bool laterSignature = false;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -101,7 +115,7 @@ std::vector<Row> Rows() {
       {"record followed by two zero bytes", emptyArchive + std::string(2, '\0'), true, 0, 2},
       {"comment ending in a copy of its own end record",
        StoredZip({{"a.txt", "merhaba"}, {"b/c.txt", "dünya"}}, ownRecordCopy), true,
-       static_cast<std::uint32_t>(ownRecordCopy.size())},
+       static_cast<std::uint32_t>(ownRecordCopy.size()), 0, true},
       {"comment ending in an empty archive's end record",
        StoredZip({{"a", "x"}}, "not" + emptyArchive), false},
       {"comment holding a whole archive", StoredZip({{"a", "x"}}, small), false},
@@ -120,6 +134,19 @@ std::vector<Row> Rows() {
       {"more entries than the directory holds", Changed(small, RecordOf(small) + 10, 2, 9), false},
       {"entries in an empty directory", Changed(emptyArchive, 10, 2, 1), false},
       {"directory on another disk", Changed(small, RecordOf(small) + 6, 2, 1), false},
+      {"ZIP64 record with extensible data", InZip64Form(small, std::string(300, 'e')), true},
+      {"ZIP64 record with extensible data and data in front",
+       kStub + InZip64Form(small, std::string(300, 'e')), true},
+      {"ZIP64 record with extensible data holding a signature, data in front",
+       kStub + InZip64Form(small, "PK\x06\x06" + std::string(300, 'e')), true},
+      {"last segment of a split archive", LastSegment(2), true},
+      {"last segment of a split archive whose directory begins earlier", LastSegment(1), false},
+      {"comment holding an end record on another disk",
+       StoredZip({{"a", "x"}}, "x" + Changed(kEmptyRecord, 4, 2, 1)), true, 23, 0, true},
+      {"comment holding a record whose comment runs past the end",
+       StoredZip({{"a", "x"}}, kEmptyRecord.substr(0, 20) + Little(2, 16)), true, 22, 0, true},
+      {"comment ending in a cut signature", StoredZip({{"a", "x"}}, "abcPK\x05\x06"), true, 7, 0,
+       true},
       {"ZIP64 locator without its record", Changed(InZip64Form(small), RecordOf(small), 4, 0),
        false},
   };
@@ -143,6 +170,7 @@ TEST_P(EndRecordTest, IsFoundWhereReadersFindItAndNowhereElse) {
   if (!row.found) return;
   EXPECT_EQ(record.commentLength, row.commentLength);
   EXPECT_EQ(record.paddingLength, row.paddingLength);
+  EXPECT_EQ(record.laterSignature, row.laterSignature);
   EXPECT_EQ(record.offset + kEndRecordSize + record.commentLength + record.paddingLength,
             bytes.size());
   EXPECT_EQ(bytes.compare(record.offset, 4, "PK\x05\x06"), 0);

@@ -221,7 +221,7 @@ TEST_F(ReplaceTest, ArchivesOfFourGibibytesAndMoreReceiveTheComment) {
 TEST_F(ReplaceTest, AFifoNamedLikeAnArchiveIsRefusedWithoutWaiting) {
   const std::string fifo = scratch / "boru.zip";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  EXPECT_EQ(AddZipComment(fifo, "yorum", window), 5);
+  EXPECT_EQ(AddZipComment(fifo, "yorum", window), 1920);
 }
 
 TEST_F(ReplaceTest, ARenameRefusedAcrossMountPointsFallsBackToTheCopyBeside) {

@@ -54,7 +54,7 @@ CHANGES = [
     (replace_by_folder, 5),
     (replace_by_link_to_file, 1921),
     (replace_by_link_to_folder, 1921),
-    (replace_by_fifo, 5),
+    (replace_by_fifo, 1920),
 ]
 
 

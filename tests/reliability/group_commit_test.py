@@ -27,8 +27,8 @@ STOP_LINES = ["İşlem kullanıcı tarafından sonlandırıldı !".encode(), b""
 
 def build_tree(root):
     """Three folders of small archives, each name used once; every fifth
-    already has a comment, and a FIFO named like an archive cannot be
-    opened (5)."""
+    already has a comment, and a FIFO named like an archive is not a
+    file (1920)."""
     os.mkdir(root)
     for folder, letter, count in ((b"", b"a", 40), (b"alt/", b"b", 25), (b"alt/derin/", b"c", 12)):
         os.makedirs(root + folder, exist_ok=True)
@@ -79,7 +79,7 @@ class Walk:
         if self.stopped():
             self.lines.extend(STOP_LINES)
         if not entry.is_file(follow_symlinks=False):
-            self.lines.append(full + FAILED_WITH_CODE + b"5")
+            self.lines.append(full + FAILED_WITH_CODE + b"1920")
             self.handled.append((full, False))
             return
         with open(full, "rb") as f:

@@ -1,0 +1,16 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "file_system_posix.h"
+#include "leftover_names.h"
+
+namespace platform {
+
+bool LeftoverHasOtherNames(const Folder& folder, const std::string& name) {
+  struct stat info;
+  return ::fstatat(posix::FolderDescriptor(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) ==
+             0 &&
+         S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
+}  // namespace platform
