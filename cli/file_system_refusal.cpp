@@ -6,6 +6,7 @@
 #include "control_escapes.h"
 #include "error_numbers.h"
 #include "file_system.h"
+#include "messages.h"
 #include "text_encoding.h"
 
 namespace {
@@ -28,10 +29,12 @@ std::string FileSystemKey(const std::string& folder, int code) {
 
 std::string Reason(int code) {
   if (code == platform::kErrorWriteProtect) {
-    return "dosya sistemi salt okunur; buradaki arşivlere yorum eklenemez (Hata Kodu : 19)";
+    return Tr("the file system is read-only; no archive here can get a comment") +
+           " (Hata Kodu : 19)";
   }
-  return "dosya sistemi, kopyanın arşivin yerine geçmesi için gereken işlemi desteklemiyor; "
-         "buradaki arşivlere yorum eklenemez (Hata Kodu : 50)";
+  return Tr("the file system does not offer what putting a copy in an archive's place needs; "
+            "no archive here can get a comment") +
+         " (Hata Kodu : 50)";
 }
 
 }  // namespace

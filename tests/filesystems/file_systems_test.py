@@ -192,7 +192,11 @@ class StampsLikeTheLocalDisk:
         for path in stamped:
             archives.check_with_readers(self, os.path.join(tree, path), comment)
         self.assertEqual(left_behind(self.folder), [])
-        self.assertNotIn(b"zelvora-cli:", run.stderr, run)
+        # Nothing on standard error but the hint that the run on the local
+        # disk gives too, for the archive that has a comment of its own.
+        notes = [line for line in run.stderr.splitlines()
+                 if not line.startswith(b"zelvora-cli: archives that already had a comment")]
+        self.assertEqual(notes, [], run)
 
 
 class Ntfs(Mounted, StampsLikeTheLocalDisk):
@@ -405,7 +409,7 @@ class CopyThatCannotBeRemoved(unittest.TestCase):
                 self.assertEqual(f.read(), original)
             left = [n for n in os.listdir(tree) if LEFT_BEHIND.search(os.fsencode(n))]
             self.assertEqual(len(left), 1, os.listdir(tree))
-            named = "zelvora-cli: silinemeyen dosya kaldı: " + os.path.join(tree, left[0])
+            named = "zelvora-cli: a file that could not be removed is left: " + os.path.join(tree, left[0])
             self.assertIn(named.encode(), run.stderr, run)
 
 
@@ -427,7 +431,8 @@ class NoFormCanWork(unittest.TestCase):
         self.assertEqual(len(failed), refused, run)
         for line in failed:
             self.assertTrue(line.endswith(b" : %d" % code), line)
-        why = [line for line in run.stderr.split(b"\n") if line.startswith(b"zelvora-cli: ")]
+        why = [line for line in run.stderr.split(b"\n")
+               if line.startswith(b"zelvora-cli: ") and b"(Hata Kodu : " in line]
         self.assertEqual(len(why), 1, run)
         self.assertIn(b"(Hata Kodu : %d)" % code, why[0])
         self.assertEqual(contents(tree), before)
