@@ -41,8 +41,15 @@ class FolderBrowserTest : public WindowTest {
       driver = std::thread([browser, folder, command] {
         if (!folder.empty()) {
           SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+          Sleep(50);
+        } else {
+          // The browser's own first selection: wine fills the tree on its
+          // own time, later on a loaded machine.
+          for (int wait = 0; wait < 100 && !IsWindowEnabled(GetDlgItem(browser, IDOK)); ++wait) {
+            Sleep(20);
+          }
+          Sleep(300);
         }
-        Sleep(50);
         PostMessageA(browser, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(browser, command)));
         // A browser that does not take the command (a disabled "Tamam") is
