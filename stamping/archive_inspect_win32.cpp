@@ -18,9 +18,9 @@ ErrorCode OpenArchiveToInspect(const std::string& nativePath, OpenedArchive& arc
   // The copy would clear read-only first; without that, write access is
   // asked only where the open for the copy would get it.
   const DWORD access = (saved.word & FILE_ATTRIBUTE_READONLY) ? GENERIC_READ : win32::kReadWrite;
-  File file = FileOf(CreateFileW(path.c_str(), access, win32::kShareReadWrite, nullptr,
-                                 OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  File file =
+      FileOf(CreateFileW(path.c_str(), access, win32::kShareReadWrite, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   const ErrorCode code = file.IsOpen() ? win32::CheckOrdinaryFile(Handle(file), saved) : LastCode();
   if (code != kErrorSuccess) return code;
   archive.file_ = std::move(file);

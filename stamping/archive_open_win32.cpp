@@ -34,10 +34,11 @@ ErrorCode HoldFolder(const std::wstring& archivePath, const Folder* holder, File
     folder = FileOf(copy);
     return kErrorSuccess;
   }
-  const std::wstring path = win32::FolderToOpen(archivePath.substr(0, win32::NameStart(archivePath)));
-  folder = FileOf(CreateFileW(path.c_str(), GENERIC_READ, win32::kShareReadWrite, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const std::wstring path =
+      win32::FolderToOpen(archivePath.substr(0, win32::NameStart(archivePath)));
+  folder =
+      FileOf(CreateFileW(path.c_str(), GENERIC_READ, win32::kShareReadWrite, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder.IsOpen()) return LastCode();
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(Handle(folder), &info)) return LastCode();
@@ -80,8 +81,7 @@ ErrorCode win32::SaveArchiveAttributes(const std::wstring& path, SavedAttributes
 
 // The archive's path() is its exact wide path, kept as its UTF-16 units: this
 // layer alone reads it.
-ErrorCode OpenArchive(const std::string& nativePath, OpenedArchive& archive,
-                      const Folder* holder) {
+ErrorCode OpenArchive(const std::string& nativePath, OpenedArchive& archive, const Folder* holder) {
   const std::wstring path = win32::ArchivePath(nativePath, holder);
   SavedAttributes saved;
   const ErrorCode refusal = win32::SaveArchiveAttributes(path, saved);

@@ -22,8 +22,8 @@ std::string WithoutLongPrefix(const std::string& path) {
 
 std::string FolderBehindLink(const std::string& link) {
   const HANDLE folder = CreateFileA(link.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return {};
   std::string path;
   BY_HANDLE_FILE_INFORMATION info;

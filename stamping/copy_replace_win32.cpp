@@ -184,11 +184,11 @@ ErrorCode OpenForRename(const File& folder, const std::string& path, const FileI
   constexpr DWORD kAccess = DELETE | GENERIC_WRITE | WRITE_DAC;
   ErrorCode code = kErrorSuccess;
   if (folder.IsOpen()) {
-    code = win32::OpenInFolder(Handle(folder), NativeToWide(path), kAccess, 0,
-                               FILE_OPEN, FILE_NON_DIRECTORY_FILE, copy);
+    code = win32::OpenInFolder(Handle(folder), NativeToWide(path), kAccess, 0, FILE_OPEN,
+                               FILE_NON_DIRECTORY_FILE, copy);
   } else {
-    copy = FileOf(CreateFileW(win32::LongPath(path).c_str(), kAccess, 0, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    copy = FileOf(CreateFileW(win32::LongPath(path).c_str(), kAccess, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!copy.IsOpen()) code = LastCode();
   }
   if (code != kErrorSuccess) return code;

@@ -63,8 +63,8 @@ std::wstring FolderToOpen(std::wstring path);
 
 // Opens `name` in an open folder, as NtCreateFile does: no length limit,
 // and the folder stays the one that was opened whatever happens to paths.
-ErrorCode OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
-                       ULONG share, ULONG disposition, ULONG options, File& file);
+ErrorCode OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                       ULONG disposition, ULONG options, File& file);
 
 // Wide text kept in a std::string without loss (its UTF-16 units as they
 // are, since a name may hold what no other encoding takes), and back.

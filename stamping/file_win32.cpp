@@ -84,10 +84,9 @@ ErrorCode win32::OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MA
   InitializeObjectAttributes(&attributes, &nativeName, OBJ_CASE_INSENSITIVE, folder, nullptr);
   IO_STATUS_BLOCK io;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  const NTSTATUS status =
-      NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr,
-                   FILE_ATTRIBUTE_NORMAL, share, disposition,
-                   options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  const NTSTATUS status = NtCreateFile(
+      &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+      disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
   if (status < 0) return static_cast<ErrorCode>(RtlNtStatusToDosError(status));
   file = FileOf(handle);
   return kErrorSuccess;

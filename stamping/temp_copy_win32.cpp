@@ -17,9 +17,9 @@ using win32::LastCode;
 
 ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
   copy.Start(false);
-  copy.file_ = FileOf(CreateFileW(win32::LongPath(path).c_str(), win32::kReadWrite,
-                                  win32::kShareReadWrite, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  copy.file_ =
+      FileOf(CreateFileW(win32::LongPath(path).c_str(), win32::kReadWrite, win32::kShareReadWrite,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!copy.file_.IsOpen()) return LastCode();
   copy.path_ = path;
   return kErrorSuccess;
@@ -47,9 +47,8 @@ ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.folder_ = FileOf(folder);
   for (unsigned attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string name = BesideName(GetCurrentProcessId(), attempt);
-    const ErrorCode code =
-        win32::OpenInFolder(folder, NativeToWide(name), GENERIC_WRITE, 0, FILE_CREATE,
-                            FILE_NON_DIRECTORY_FILE, copy.file_);
+    const ErrorCode code = win32::OpenInFolder(folder, NativeToWide(name), GENERIC_WRITE, 0,
+                                               FILE_CREATE, FILE_NON_DIRECTORY_FILE, copy.file_);
     if (code == kErrorSuccess) {
       copy.path_ = name;
       return kErrorSuccess;

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QToolButton>

@@ -19,8 +19,7 @@
 bool FirstMemoClick = true;
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1()
-    : startButton_([this] { return std::chrono::milliseconds(DoubleClickTime()); }) {
+TForm1::TForm1() : startButton_([this] { return std::chrono::milliseconds(DoubleClickTime()); }) {
   Build(forms::TForm1Layout(), nullptr);
   GroupBox1 = Control("GroupBox1");
   Button1 = Control("Button1");

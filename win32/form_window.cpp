@@ -193,8 +193,7 @@ void FormWindow::CreateFrame(const forms::Form& layout, HWND owner) {
   minimumOuter_ = {layout.minimumOuterSize.width, layout.minimumOuterSize.height};
   designedClient_ = {layout.clientSize.width, layout.clientSize.height};
   window_ = CreateWindowExA(exStyle, ClassFor(layout).name, layout.caption.c_str(), style,
-                            CW_USEDEFAULT,
-                            CW_USEDEFAULT, outer.width, outer.height, owner, nullptr,
+                            CW_USEDEFAULT, CW_USEDEFAULT, outer.width, outer.height, owner, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProcedure));

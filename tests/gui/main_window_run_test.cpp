@@ -153,8 +153,7 @@ TEST_P(ClickAfterStopTest, StartsTheNextRunOnlyOnceTheDoubleClickTimeIsOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoonOrLate, ClickAfterStopTest,
-                         ::testing::Values(ClickAfterStop{60000, false},
-                                           ClickAfterStop{20, true}));
+                         ::testing::Values(ClickAfterStop{60000, false}, ClickAfterStop{20, true}));
 
 // Lowers the largest file that this process may write, so that the copy of
 // a large archive fails in the middle with the system's own error.

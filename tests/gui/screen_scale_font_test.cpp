@@ -23,7 +23,8 @@ TEST(ScreenScaleFontTest, ABitmapFaceServesOnlyAtOneDevicePixelPerPixel) {
   for (QWidget* widget : {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.Memo1)}) {
     SCOPED_TRACE(widget->objectName().toStdString());
     const QFontInfo face(widget->font());
-    EXPECT_EQ(QFontDatabase::isSmoothlyScalable(face.family()), scaled) << face.family().toStdString();
+    EXPECT_EQ(QFontDatabase::isSmoothlyScalable(face.family()), scaled)
+        << face.family().toStdString();
     EXPECT_EQ(widget->font().pixelSize(), 11);
   }
   EXPECT_EQ(form.Memo1->font().letterSpacing(), scaled ? 0.0 : 1.0);

@@ -13,10 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QToolButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ std::string missingTool;  // the first tool not found, when the test cannot run
 std::string windowManager = "openbox";
 
 std::string MissingTool() {
-  for (const std::string& tool : {std::string("Xvfb"), windowManager, std::string("xdotool"),
-                                  std::string("xprop")}) {
+  for (const std::string& tool :
+       {std::string("Xvfb"), windowManager, std::string("xdotool"), std::string("xprop")}) {
     if (QStandardPaths::findExecutable(QString::fromStdString(tool)).isEmpty()) return tool;
   }
   return {};
@@ -247,23 +247,21 @@ INSTANTIATE_TEST_SUITE_P(Windows, OwnedWindowTest, ::testing::ValuesIn(kOwnedWin
 // and decorations of the Motif hints without minimise or maximise, and
 // About without a close function or a menu either.
 TEST_F(WindowManagerTest, AboutAndHelpAskForDialogFramesWithoutMinimiseOrMaximise) {
-  constexpr unsigned long kFunctions = 1, kDecorations = 2;   // the hints' flags
+  constexpr unsigned long kFunctions = 1, kDecorations = 2;  // the hints' flags
   constexpr unsigned long kFunctionAll = 1, kFunctionMinimise = 8, kFunctionMaximise = 16,
                           kFunctionClose = 32;
-  constexpr unsigned long kDecorAll = 1, kDecorMenu = 16, kDecorMinimise = 32,
-                          kDecorMaximise = 64;
+  constexpr unsigned long kDecorAll = 1, kDecorMenu = 16, kDecorMinimise = 32, kDecorMaximise = 64;
   struct Frame {
     const char* name;
     QPushButton* button;
     QWidget* window;
     bool closes;
   };
-  for (const Frame& frame : {Frame{"About", form.Button3, &about, false},
-                             Frame{"Help", form.Button2, &help, true}}) {
+  for (const Frame& frame :
+       {Frame{"About", form.Button3, &about, false}, Frame{"Help", form.Button2, &help, true}}) {
     SCOPED_TRACE(frame.name);
     Open(frame.button, *frame.window);
-    EXPECT_NE(Output("xprop -id " + std::to_string(frame.window->winId()) +
-                     " _NET_WM_WINDOW_TYPE")
+    EXPECT_NE(Output("xprop -id " + std::to_string(frame.window->winId()) + " _NET_WM_WINDOW_TYPE")
                   .find("_NET_WM_WINDOW_TYPE_DIALOG"),
               std::string::npos);
     const std::vector<unsigned long> hints = Numbers(frame.window->winId(), "_MOTIF_WM_HINTS");
@@ -303,8 +301,8 @@ int main(int argc, char** argv) {
                            "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
     const QString folder = home.filePath(QString::fromLatin1(name));
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv(name, folder.toLocal8Bit().constData(), 1);
   }
   pid_t display = -1, windowManagerProcess = -1;

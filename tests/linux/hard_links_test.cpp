@@ -72,8 +72,8 @@ TEST_F(HardLinkTest, HiddenFileOfOursWithAnotherNameStaysAndIsNamed) {
   for (const char* options : {"--dry-run", ""}) {
     std::string notes;
     const CommandResult run = Run(options, notes);
-    EXPECT_EQ(notes, "zelvora-cli: a hidden file with other names is left: " +
-                         (scratch / hidden) + "\n")
+    EXPECT_EQ(notes,
+              "zelvora-cli: a hidden file with other names is left: " + (scratch / hidden) + "\n")
         << options;
     EXPECT_NE(run.output.find("Bulunan Dosya Sayısı : 1"), std::string::npos) << run.output;
     EXPECT_EQ(ReadFileBytes(scratch / hidden), plain);

@@ -228,7 +228,9 @@ TEST_F(WindowRunTest, AClickRightAfterAStopStartsNoRunWithinTheDoubleClickTime) 
   ChooseTree();
   for (const bool withinDoubleClickTime : {true, false}) {
     SCOPED_TRACE(withinDoubleClickTime);
-    form1->DoubleClickTime = [withinDoubleClickTime] { return withinDoubleClickTime ? 60000u : 0u; };
+    form1->DoubleClickTime = [withinDoubleClickTime] {
+      return withinDoubleClickTime ? 60000u : 0u;
+    };
     bool stopped = false;
     {
       Sampler sampler([&] {
@@ -279,9 +281,10 @@ TEST_F(WindowRunTest, ACommentWithLettersThatWindows1254LacksIsRefused) {
   };
   const Case cases[] = {
       {L"Yorum: \u0391\u03bb\u03bb\u03b1", L"\u0391\u03bb\u03b1"},  // Greek
-      {L"\u041f\u0440\u0438\u0432\u0435\u0442 \u015f", L"\u041f\u0440\u0438\u0432\u0435\u0442"},  // Cyrillic
-      {L"S\u0101m", L"\u0101"},                                   // a best fit would be "a"
-      {L"g\xfcl \U0001F600", L"\U0001F600"},                     // beyond the first plane
+      {L"\u041f\u0440\u0438\u0432\u0435\u0442 \u015f",
+       L"\u041f\u0440\u0438\u0432\u0435\u0442"},  // Cyrillic
+      {L"S\u0101m", L"\u0101"},                   // a best fit would be "a"
+      {L"g\xfcl \U0001F600", L"\U0001F600"},      // beyond the first plane
   };
   const std::string plain = StoredZip({{"a.txt", "bir"}});
   Put("a.zip", plain);

@@ -29,8 +29,8 @@ void Print(std::wstring text) {
   const int size = static_cast<int>(text.size());
   std::string utf8(static_cast<std::size_t>(size) * 4, '\0');
   utf8.resize(static_cast<std::size_t>(
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(),
-                          static_cast<int>(utf8.size()), nullptr, nullptr)));
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), static_cast<int>(utf8.size()),
+                          nullptr, nullptr)));
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fputc('\n', stdout);
 }
@@ -55,8 +55,8 @@ BOOL CALLBACK FindInstallerWindow(HWND window, LPARAM context) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   wchar_t type[64];
-  if (process == search.process && IsWindowVisible(window) &&
-      GetClassNameW(window, type, 64) && std::wstring(type) == L"#32770") {
+  if (process == search.process && IsWindowVisible(window) && GetClassNameW(window, type, 64) &&
+      std::wstring(type) == L"#32770") {
     search.found = window;
     return FALSE;
   }
