@@ -3,8 +3,9 @@ own disk: NTFS (ntfs-3g), exFAT (exfat-fuse), FAT (fusefat, which takes
 no Turkish names), sshfs, bindfs, fuse2fs and an SMB share of a local
 smbd (smbnetfs; the kernel's cifs where it has one), none of which swaps
 two names in one step. On each, a tree of archives with and without
-comments, in a subfolder, with Turkish names, is stamped exactly as a run on the local disk stamps it, both readers read
-every archive, and nothing of the run is left behind. On the form that keeps
+comments, in a subfolder, with Turkish names, is stamped exactly as a run
+on the local disk stamps it, both readers read every archive, and nothing
+of the run is left behind. On the form that keeps
 the archive's second name and on the one that renames over it, a failed
 link, rename or folder sync, injected with strace, leaves every archive
 whole and named in the Report. Where no copy can take an archive's place
