@@ -477,6 +477,28 @@ class CopyThatCannotBeRemoved(unittest.TestCase):
             self.assertIn(named.encode(), run.stderr, run)
 
 
+class AttributesThatCannotBeListed(Mounted):
+    """An archive whose extended attributes cannot be listed, as on smbnetfs,
+    which loses its connection then: the list fails, and so would the
+    removal of a copy made before it. On bindfs, which makes no unnamed
+    files, such a copy would have a name."""
+
+    mount, name = mounts.bindfs, "bindfs"
+
+    def test_no_copy_is_made(self):
+        if not HAS_STRACE:
+            self.skipTest("strace is missing (package strace)")
+        original = archives.zip_bytes([("a.txt", b"a" * 300)])
+        reltools.write_file(os.path.join(self.folder, "a.zip"), original)
+        faults = ["-e", "inject=flistxattr:error=EIO", "-e", "inject=unlinkat:error=EIO"]
+        run = run_cli(self.folder, self.temp, faults)
+
+        self.assertEqual(run.status, 1, run)
+        self.assertTrue(run.lines[0].endswith(reltools.FAILED_WITH_CODE + b"1117"), run)
+        self.assertEqual(run.stderr, b"", run)
+        self.assertEqual(contents(self.folder), {"a.zip": original})
+
+
 class NoFormCanWork(unittest.TestCase):
     """Refusals that come from the file system: the Report line of every
     archive names the cause, standard error says why once, nothing is
