@@ -313,7 +313,10 @@ def _smbd(work, served):
                    input=f"{SMB_PASSWORD}\n{SMB_PASSWORD}\n".encode(),
                    check=True, capture_output=True, timeout=60)
     # smbd forks a child for every connection: the whole group goes at the end.
-    server = subprocess.Popen(["smbd", "--foreground", "--no-process-group", "-s", config],
+    # Its log folder is given before it reads the configuration, which would
+    # be too late to keep it from opening the system's log.
+    server = subprocess.Popen(["smbd", "--foreground", "--no-process-group", "-s", config,
+                               "-l", os.path.join(work, "samba", "log")],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               start_new_session=True)
     try:
