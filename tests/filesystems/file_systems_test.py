@@ -291,7 +291,8 @@ class Smbnetfs(Mounted, StampsLikeTheLocalDisk):
 
         self.assertEqual(run.status, 1, run)
         self.assertEqual(run.summary(), (1, 1, 1, 0), run)
-        self.assertTrue(run.lines[0].endswith(b"/alt/a.zip" + reltools.FAILED_WITH_CODE + b"1117"), run)
+        refused = b"/alt/a.zip" + reltools.FAILED_WITH_CODE + b"1117"
+        self.assertTrue(run.lines[0].endswith(refused), run)
         self.assertEqual(run.stderr, b"", run)
         # Read on the server's own disk, whatever smbnetfs shows meanwhile.
         served = os.path.join(self.work, "served")
