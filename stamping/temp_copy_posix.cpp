@@ -1,6 +1,7 @@
 // Creating the copy on POSIX: a new file that only its owner may read, in
 // the archive's folder, unnamed where the file system allows.
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "beside_names_posix.h"
@@ -21,6 +22,17 @@ constexpr int kNewFileFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 // kernel, which reads O_TMPFILE as O_DIRECTORY) has none.
 bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
+// The archive's extended attributes are listed before anything is made
+// beside it, as the copy will need them: smbnetfs, for one, loses its
+// connection to the server on every such list, and a copy made first could
+// not be removed then.
+ErrorCode AttributesCanBeListed(int archive) {
+  if (::flistxattr(archive, nullptr, 0) >= 0 || errno == ENOTSUP || errno == ENOSYS) {
+    return kErrorSuccess;
+  }
+  return ErrnoCode();
 }
 
 }  // namespace
@@ -47,6 +59,8 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
 
 ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.Start(true);
+  const ErrorCode listed = AttributesCanBeListed(Descriptor(archive.file()));
+  if (listed != kErrorSuccess) return listed;
   // Nothing is copied where the copy could not take the archive's place.
   CommitForm form = CommitForm::None;
   bool unnamedFiles = false;

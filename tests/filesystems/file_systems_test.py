@@ -1,10 +1,11 @@
 """zelvora-cli on the file systems where users keep archives besides their
 own disk: NTFS (ntfs-3g), exFAT (exfat-fuse), FAT (fusefat, which takes
-no Turkish names), sshfs, bindfs
-and fuse2fs, none of which swaps two names in one step. On each, a tree of
-archives with and without comments, in a subfolder, with Turkish names, is
-stamped exactly as a run on the local disk stamps it, both readers read
-every archive, and nothing of the run is left behind. On the form that keeps
+no Turkish names), sshfs, bindfs, fuse2fs and an SMB share of a local
+smbd (smbnetfs; the kernel's cifs where it has one), none of which swaps
+two names in one step. On each, a tree of archives with and without
+comments, in a subfolder, with Turkish names, is stamped exactly as a run
+on the local disk stamps it, both readers read every archive, and nothing
+of the run is left behind. On the form that keeps
 the archive's second name and on the one that renames over it, a failed
 link, rename or folder sync, injected with strace, leaves every archive
 whole and named in the Report. Where no copy can take an archive's place
@@ -16,6 +17,7 @@ root is missing; every mount, image, loop device and server is undone on
 failure and on Ctrl+C or SIGTERM too."""
 
 import contextlib
+import errno
 import functools
 import os
 import re
@@ -24,6 +26,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -238,6 +241,68 @@ class Fuse2fs(Mounted, StampsLikeTheLocalDisk):
     mount, name = mounts.fuse2fs, "fuse2fs"
 
 
+def lists_attributes(folder):
+    """Whether the file system lists a file's extended attributes, or has
+    none to list."""
+    probe = os.path.join(folder, "liste.bin")
+    reltools.write_file(probe, b"")
+    try:
+        os.listxattr(probe)
+        return True
+    except OSError as error:
+        return error.errno in (errno.ENOTSUP, errno.ENOSYS)
+    finally:
+        # smbnetfs answers again once it has a new connection to the server
+        for _ in range(100):
+            with contextlib.suppress(OSError):
+                os.remove(probe)
+                break
+            time.sleep(0.1)
+
+
+class Smbnetfs(Mounted, StampsLikeTheLocalDisk):
+    """An SMB share of a local smbd through smbnetfs. Debian's smbnetfs
+    (0.6.3, with Samba 4.17's client library) loses its connection to the
+    server on every list of a file's extended attributes and answers EIO,
+    for a few seconds to everything: no archive can be stamped there, since
+    the copy could not be given the archive's attributes. Every archive is
+    then left whole, and no copy is made that the lost connection could
+    keep from being removed."""
+
+    mount, name = mounts.smbnetfs, "smbnetfs"
+
+    def setUp(self):
+        super().setUp()
+        self.lists_attributes = lists_attributes(self.folder)
+
+    def test_every_archive_is_stamped_as_on_the_local_disk_and_nothing_is_left(self):
+        if not self.lists_attributes:
+            self.skipTest("smbnetfs loses its connection when it lists extended attributes")
+        super().test_every_archive_is_stamped_as_on_the_local_disk_and_nothing_is_left()
+
+    def test_an_archive_whose_attributes_cannot_be_listed_is_left_whole(self):
+        if self.lists_attributes:
+            self.skipTest("smbnetfs lists extended attributes here")
+        tree = os.path.join(self.folder, "alt")
+        os.mkdir(tree)
+        original = archives.zip_bytes([("a.txt", b"a" * 700)])
+        reltools.write_file(os.path.join(tree, "a.zip"), original)
+        run = run_cli(self.folder, self.temp)
+
+        self.assertEqual(run.status, 1, run)
+        self.assertEqual(run.summary(), (1, 1, 1, 0), run)
+        refused = b"/alt/a.zip" + reltools.FAILED_WITH_CODE + b"1117"
+        self.assertTrue(run.lines[0].endswith(refused), run)
+        self.assertEqual(run.stderr, b"", run)
+        # Read on the server's own disk, whatever smbnetfs shows meanwhile.
+        served = os.path.join(self.work, "served")
+        self.assertEqual(contents(served), {"alt/a.zip": original})
+
+
+class Cifs(Mounted, StampsLikeTheLocalDisk):
+    mount, name = mounts.cifs, "cifs"
+
+
 # The faults: (name, strace options for the folder of the archives, whether
 # a failed folder sync leaves the archive stamped). The probe of the file
 # system runs on the walk's thread and the commits on another, and strace
@@ -411,6 +476,28 @@ class CopyThatCannotBeRemoved(unittest.TestCase):
             self.assertEqual(len(left), 1, os.listdir(tree))
             named = "zelvora-cli: a file that could not be removed is left: " + os.path.join(tree, left[0])
             self.assertIn(named.encode(), run.stderr, run)
+
+
+class AttributesThatCannotBeListed(Mounted):
+    """An archive whose extended attributes cannot be listed, as on smbnetfs,
+    which loses its connection then: the list fails, and so would the
+    removal of a copy made before it. On bindfs, which makes no unnamed
+    files, such a copy would have a name."""
+
+    mount, name = mounts.bindfs, "bindfs"
+
+    def test_no_copy_is_made(self):
+        if not HAS_STRACE:
+            self.skipTest("strace is missing (package strace)")
+        original = archives.zip_bytes([("a.txt", b"a" * 300)])
+        reltools.write_file(os.path.join(self.folder, "a.zip"), original)
+        faults = ["-e", "inject=flistxattr:error=EIO", "-e", "inject=unlinkat:error=EIO"]
+        run = run_cli(self.folder, self.temp, faults)
+
+        self.assertEqual(run.status, 1, run)
+        self.assertTrue(run.lines[0].endswith(reltools.FAILED_WITH_CODE + b"1117"), run)
+        self.assertEqual(run.stderr, b"", run)
+        self.assertEqual(contents(self.folder), {"a.zip": original})
 
 
 class NoFormCanWork(unittest.TestCase):

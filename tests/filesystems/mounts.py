@@ -272,3 +272,138 @@ def read_only_bind(work, fill):
             while subprocess.run(["umount", mount], capture_output=True).returncode == 0:
                 pass
             os.rmdir(mount)
+
+
+SMB_SHARE = "arsiv"
+SMB_USER, SMB_PASSWORD = "root", "zelvora-deneme"
+
+
+def _smb_config(work, port, served):
+    """smb.conf of an smbd that keeps everything in the case's folder and
+    serves one folder to one user, on 127.0.0.1 only."""
+    state = os.path.join(work, "samba")
+    folders = {}
+    for name in ("lock", "state", "cache", "private", "pid", "ncalrpc", "log"):
+        folders[name] = os.path.join(state, name)
+        os.makedirs(folders[name], 0o700)
+    config = os.path.join(state, "smb.conf")
+    with open(config, "w") as f:
+        f.write(
+            "[global]\n"
+            "server role = standalone server\n"
+            "interfaces = 127.0.0.1\nbind interfaces only = yes\n"
+            f"smb ports = {port}\ndisable netbios = yes\n"
+            f"lock directory = {folders['lock']}\nstate directory = {folders['state']}\n"
+            f"cache directory = {folders['cache']}\nprivate dir = {folders['private']}\n"
+            f"binddns dir = {folders['private']}\npid directory = {folders['pid']}\n"
+            f"ncalrpc dir = {folders['ncalrpc']}\nlog file = {folders['log']}/smbd.log\n"
+            f"passdb backend = tdbsam:{folders['private']}/passdb.tdb\n"
+            "load printers = no\nprinting = bsd\nprintcap name = /dev/null\n"
+            "disable spoolss = yes\nmap to guest = never\n"
+            f"[{SMB_SHARE}]\npath = {served}\nread only = no\n"
+        )
+    return config
+
+
+@contextlib.contextmanager
+def _smbd(work, served):
+    port = _free_port()
+    config = _smb_config(work, port, served)
+    subprocess.run(["smbpasswd", "-c", config, "-s", "-a", SMB_USER],
+                   input=f"{SMB_PASSWORD}\n{SMB_PASSWORD}\n".encode(),
+                   check=True, capture_output=True, timeout=60)
+    # smbd forks a child for every connection: the whole group goes at the end.
+    # Its log folder is given before it reads the configuration, which would
+    # be too late to keep it from opening the system's log.
+    server = subprocess.Popen(["smbd", "--foreground", "--no-process-group", "-s", config,
+                               "-l", os.path.join(work, "samba", "log")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+    try:
+        for _ in range(200):
+            with socket.socket() as s:
+                if s.connect_ex(("127.0.0.1", port)) == 0:
+                    break
+            if server.poll() is not None:
+                raise RuntimeError(f"smbd stopped with {server.returncode}")
+            time.sleep(0.05)
+        yield port
+    finally:
+        with signals_held():
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(server.pid, signal.SIGTERM)
+            try:
+                server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(server.pid, signal.SIGKILL)
+                server.wait()
+
+
+def _smbnetfs_home(work, port):
+    """smbnetfs reads ~/.smb/smbnetfs.conf and its Samba library ~/.smb/smb.conf:
+    both in a home of the case's own."""
+    home = os.path.join(work, "smbnetfs-home")
+    os.makedirs(os.path.join(home, ".smb"), 0o700)
+    library = os.path.join(work, "smbnetfs-library")
+    os.mkdir(library, 0o700)
+    with open(os.path.join(home, ".smb", "smb.conf"), "w") as f:
+        f.write(
+            "[global]\nclient min protocol = SMB2\ndisable netbios = yes\n"
+            f"lock directory = {library}\nstate directory = {library}\n"
+            f"cache directory = {library}\nprivate dir = {library}\n"
+        )
+    conf = os.path.join(home, ".smb", "smbnetfs.conf")
+    with open(conf, "w") as f:
+        f.write(
+            'smb_query_browsers "false"\nuse_libsecret "false"\n'
+            f'auth "{SMB_USER}" "{SMB_PASSWORD}"\n'
+        )
+    os.chmod(conf, 0o600)
+    return home
+
+
+@contextlib.contextmanager
+def smbnetfs(work):
+    """A folder of this case served by an smbd on 127.0.0.1, on a free port,
+    with its own smb.conf, state and throw-away user in the case's folder,
+    mounted through smbnetfs; yields the share's folder in the mount, which
+    smbnetfs names by the server's address and port."""
+    _need("smbnetfs", "smbd", "smbpasswd")
+    served = os.path.join(work, "served")
+    os.mkdir(served)
+    with _smbd(work, served) as port, _mounted(work, "smbnetfs") as mount:
+        home = _smbnetfs_home(work, port)
+        _run("smbnetfs", mount, home=home)
+        _wait_mounted(mount, "smbnetfs")
+        share = os.path.join(mount, f"127.0.0.1:{port}", SMB_SHARE)
+        for _ in range(100):
+            if os.path.isdir(share):
+                break
+            time.sleep(0.1)
+        else:
+            raise RuntimeError(f"smbnetfs shows no share at {share!r}")
+        yield share
+
+
+@contextlib.contextmanager
+def cifs(work):
+    """The same smbd mounted by the kernel's SMB client (mount.cifs), where
+    the kernel has one."""
+    if os.geteuid() != 0:
+        raise Unavailable("needs root to mount")
+    for tool in ("mount.cifs", "smbd", "smbpasswd"):
+        if shutil.which(tool) is None:
+            raise Unavailable(f"{tool} is missing (scripts/packages/filesystems.txt)")
+    with open("/proc/filesystems") as f:
+        if "cifs" not in f.read().split():
+            raise Unavailable("the kernel has no cifs file system")
+    served = os.path.join(work, "served")
+    os.mkdir(served)
+    with _smbd(work, served) as port, _mounted(work, "cifs") as mount:
+        done = subprocess.run(
+            ["mount", "-t", "cifs", f"//127.0.0.1/{SMB_SHARE}", mount, "-o",
+             f"port={port},username={SMB_USER},password={SMB_PASSWORD}"],
+            capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise Unavailable(f"mount -t cifs failed: {done.stderr.strip()}")
+        yield mount
