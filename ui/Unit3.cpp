@@ -17,8 +17,7 @@ TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* mainWindow) : QWidget(nullptr), mainWindow_(mainWindow) {
   CreateControls();
-  setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
-  KeepAboveOwner(*this, mainWindow);
+  MakeOwnedWindow(*this, mainWindow);
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   // Enter and Escape press "OK", as a dialog's default and cancel button;
   // the keyboard's close command stays refused.
@@ -44,10 +43,7 @@ void TForm3::CreateControls() {
   Image1 = ControlOf<QLabel>(*this, "Image1");
 }
 
-void TForm3::SpeedButton1Click() {
-  if (mainWindow_ != nullptr) mainWindow_->setEnabled(true);
-  hide();
-}
+void TForm3::SpeedButton1Click() { ReturnToOwner(*this, mainWindow_); }
 
 void TForm3::FormClose(QCloseEvent* event) { event->ignore(); }
 

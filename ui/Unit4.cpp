@@ -12,8 +12,7 @@ TForm4* Form4 = nullptr;
 
 TForm4::TForm4(QWidget* mainWindow) : QWidget(nullptr), mainWindow_(mainWindow) {
   CreateControls();
-  setAttribute(Qt::WA_QuitOnClose, false);  // only the main window ends the program
-  KeepAboveOwner(*this, mainWindow);
+  MakeOwnedWindow(*this, mainWindow);
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 }
 
@@ -23,16 +22,11 @@ void TForm4::CreateControls() {
   SpeedButton1 = ControlOf<QToolButton>(*this, "SpeedButton1");
 }
 
-void TForm4::SpeedButton1Click() { ReturnToMainWindow(); }
+void TForm4::SpeedButton1Click() { ReturnToOwner(*this, mainWindow_); }
 
 void TForm4::FormClose(QCloseEvent* event) {
-  ReturnToMainWindow();
+  ReturnToOwner(*this, mainWindow_);
   event->accept();  // completes as a hide: the window lives on
-}
-
-void TForm4::ReturnToMainWindow() {
-  if (mainWindow_ != nullptr) mainWindow_->setEnabled(true);
-  hide();
 }
 
 void TForm4::closeEvent(QCloseEvent* event) { FormClose(event); }

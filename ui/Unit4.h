@@ -26,7 +26,6 @@ class TForm4 : public QWidget {
 
  private:
   void CreateControls();
-  void ReturnToMainWindow();
 
   QWidget* mainWindow_;
 };

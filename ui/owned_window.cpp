@@ -59,3 +59,13 @@ void KeepAboveOwner(QWidget& window, QWidget* owner) {
   window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
   new OwnerKeeper(window, owner);
 }
+
+void MakeOwnedWindow(QWidget& window, QWidget* owner) {
+  window.setAttribute(Qt::WA_QuitOnClose, false);
+  KeepAboveOwner(window, owner);
+}
+
+void ReturnToOwner(QWidget& window, QWidget* owner) {
+  if (owner != nullptr) owner->setEnabled(true);
+  window.hide();
+}

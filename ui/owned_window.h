@@ -8,3 +8,11 @@
 // owner is no Qt parent, since a disabled parent would disable the window
 // as well.
 void KeepAboveOwner(QWidget& window, QWidget* owner);
+
+// A window of the main window's, such as About and Help: kept above its
+// owner, and its closing never ends the program; only the main window does.
+void MakeOwnedWindow(QWidget& window, QWidget* owner);
+
+// Leaves `window` for its owner: the owner is enabled again and the window
+// hidden, to be shown again later.
+void ReturnToOwner(QWidget& window, QWidget* owner);

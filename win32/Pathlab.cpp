@@ -1,5 +1,6 @@
 #include "Pathlab.h"
 
+#include "owned_handles.h"
 #include "path_shortening.h"
 #include "window_text.h"
 
@@ -10,27 +11,22 @@ namespace {
 // The label's own font on a surface of the label.
 class LabelSurface {
  public:
-  explicit LabelSurface(HWND label) : label_(label), dc_(GetDC(label)) {
-    const auto font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
-    previous_ = SelectObject(dc_, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
-  }
-  ~LabelSurface() {
-    SelectObject(dc_, previous_);
-    ReleaseDC(label_, dc_);
-  }
-  LabelSurface(const LabelSurface&) = delete;
-  LabelSurface& operator=(const LabelSurface&) = delete;
+  explicit LabelSurface(HWND label) : dc_(label), font_(dc_.get(), FontOf(label)) {}
 
   int WidthOf(const std::string& text) const {
     SIZE size{};
-    GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32A(dc_.get(), text.data(), static_cast<int>(text.size()), &size);
     return size.cx;
   }
 
  private:
-  HWND label_;
-  HDC dc_;
-  HGDIOBJ previous_;
+  static HGDIOBJ FontOf(HWND label) {
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
+    return font != nullptr ? font : GetStockObject(SYSTEM_FONT);
+  }
+
+  WindowDc dc_;
+  SelectedObject font_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "application_title.h"
 #include "link_building.h"
+#include "owned_handles.h"
 #include "window_text.h"
 
 const char* const kLinkLabelClass = "TRUrllabel";
@@ -26,20 +27,18 @@ void ShowPlainMessage(const std::string& text) {
 }
 
 void Paint(HWND control) {
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(control, &paint);
+  const PaintDc painting(control);
+  const HDC dc = painting.get();
   RECT area;
   GetClientRect(control, &area);
   FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
   const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-  const HGDIOBJ previous = SelectObject(dc, font);
+  const SelectedObject selected(dc, font);
   SetBkMode(dc, TRANSPARENT);
   const TRUrllabel* label = LabelOf(control);
   SetTextColor(dc, label != nullptr ? label->FontColor() : TRUrllabel::kLinkColor);
   const std::string text = WindowText(control);
   DrawTextA(dc, text.c_str(), -1, &area, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, previous);
-  EndPaint(control, &paint);
 }
 
 LRESULT CALLBACK LinkLabelProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -8,20 +8,21 @@
 
 #include "about_picture_data.h"
 #include "bitmap_pixels.h"
+#include "owned_handles.h"
 
 namespace {
 
 // A stream over a copy of the bytes, which the stream frees when released.
-IStream* StreamOver(const unsigned char* data, std::size_t size) {
+ComPtr<IStream> StreamOver(const unsigned char* data, std::size_t size) {
+  ComPtr<IStream> stream;
   const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (memory == nullptr) return nullptr;
+  if (memory == nullptr) return stream;
   void* bytes = GlobalLock(memory);
   std::memcpy(bytes, data, size);
   GlobalUnlock(memory);
-  IStream* stream = nullptr;
-  if (CreateStreamOnHGlobal(memory, TRUE, &stream) != S_OK) {
+  if (CreateStreamOnHGlobal(memory, TRUE, stream.Receive()) != S_OK) {
     GlobalFree(memory);
-    return nullptr;
+    return {};
   }
   return stream;
 }
@@ -37,13 +38,15 @@ PixelImage OpaquePixelsOf(HBITMAP bitmap) {
 
 PixelImage DecodePicture(const unsigned char* data, std::size_t size) {
   if (data == nullptr || size == 0) return {};
-  IStream* stream = StreamOver(data, size);
-  if (stream == nullptr) return {};
-  IPicture* picture = nullptr;
-  const HRESULT loaded = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                                        reinterpret_cast<void**>(&picture));
-  stream->Release();
-  if (loaded != S_OK || picture == nullptr) return {};
+  ComPtr<IPicture> picture;
+  {
+    const ComPtr<IStream> stream = StreamOver(data, size);
+    if (stream.get() == nullptr) return {};
+    const HRESULT loaded =
+        OleLoadPicture(stream.get(), static_cast<LONG>(size), FALSE, IID_IPicture,
+                       reinterpret_cast<void**>(picture.Receive()));
+    if (loaded != S_OK || picture.get() == nullptr) return {};
+  }
   PixelImage image;
   SHORT type = PICTYPE_NONE;
   OLE_HANDLE handle = 0;
@@ -51,7 +54,6 @@ PixelImage DecodePicture(const unsigned char* data, std::size_t size) {
       picture->get_Handle(&handle) == S_OK) {
     image = OpaquePixelsOf(reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)));
   }
-  picture->Release();
   return image;
 }
 

@@ -1,5 +1,7 @@
 #include "bitmap_pixels.h"
 
+#include "owned_handles.h"
+
 PixelImage PixelsOfBitmap(HBITMAP bitmap) {
   BITMAP shape{};
   if (GetObjectA(bitmap, sizeof shape, &shape) == 0 || shape.bmWidth <= 0 || shape.bmHeight <= 0) {
@@ -16,10 +18,9 @@ PixelImage PixelsOfBitmap(HBITMAP bitmap) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  const HDC screen = GetDC(nullptr);
+  const WindowDc screen(nullptr);
   const int rows =
-      GetDIBits(screen, bitmap, 0, image.height, image.pixels.data(), &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+      GetDIBits(screen.get(), bitmap, 0, image.height, image.pixels.data(), &info, DIB_RGB_COLORS);
   if (rows != image.height) return {};
   return image;
 }

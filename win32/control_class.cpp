@@ -1,8 +1,17 @@
 #include "control_class.h"
 
+#include <vector>
+
+#include "owned_handles.h"
+
 namespace {
 
 constexpr int kFontSlot = 0;  // the window's extra bytes hold its font
+
+std::vector<WindowClass>& ControlClasses() {
+  static std::vector<WindowClass> classes;
+  return classes;
+}
 
 }  // namespace
 
@@ -15,7 +24,7 @@ void RegisterControlClass(const char* name, WNDPROC procedure, LPCSTR cursor) {
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.hCursor = LoadCursor(nullptr, cursor);
   windowClass.lpszClassName = name;
-  RegisterClassExA(&windowClass);
+  ControlClasses().emplace_back(windowClass);
 }
 
 bool KeepsFont(HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

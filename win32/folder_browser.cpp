@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "owned_handles.h"
+
 std::function<void(HWND browser)> FolderBrowserOpened;
 
 namespace {
@@ -31,8 +33,8 @@ int CALLBACK BrowserEvent(HWND browser, UINT event, LPARAM item, LPARAM startFol
 }  // namespace
 
 std::string BrowseForFolderWithShell(HWND owner, const std::string& startFolder) {
-  IMalloc* allocator = nullptr;
-  if (SHGetMalloc(&allocator) != S_OK || allocator == nullptr) return {};
+  ComPtr<IMalloc> allocator;
+  if (SHGetMalloc(allocator.Receive()) != S_OK || allocator.get() == nullptr) return {};
   auto* path = static_cast<char*>(allocator->Alloc(MAX_PATH));
   std::string chosen;
   if (path != nullptr) {
@@ -51,6 +53,5 @@ std::string BrowseForFolderWithShell(HWND owner, const std::string& startFolder)
     }
     allocator->Free(path);
   }
-  allocator->Release();
   return chosen;
 }

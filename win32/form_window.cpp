@@ -7,6 +7,7 @@
 
 #include "application_icon.h"
 #include "focus_chain.h"
+#include "owned_handles.h"
 #include "picture_control.h"
 #include "speed_button.h"
 #include "window_fonts.h"
@@ -40,8 +41,8 @@ bool IsFormClass(const char* name) {
 }
 
 void RegisterClasses() {
-  static bool registered = false;
-  if (registered) return;
+  static std::vector<WindowClass> registered;
+  if (!registered.empty()) return;
   INITCOMMONCONTROLSEX common{sizeof common, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&common);
   RegisterSpeedButtonClass();
@@ -61,9 +62,8 @@ void RegisterClasses() {
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = formClass.name;
-    RegisterClassExA(&windowClass);
+    registered.emplace_back(windowClass);
   }
-  registered = true;
 }
 
 FormWindow* FormOf(HWND window) {
@@ -101,15 +101,13 @@ HFONT FontOf(const forms::Font& font) {
 }
 
 SIZE TextSize(HWND window, HFONT font, const std::string& text) {
-  const HDC dc = GetDC(window);
-  const HGDIOBJ previous = SelectObject(dc, font);
+  const WindowDc dc(window);
+  const SelectedObject selected(dc.get(), font);
   SIZE size{};
-  GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+  GetTextExtentPoint32A(dc.get(), text.data(), static_cast<int>(text.size()), &size);
   TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
+  GetTextMetricsA(dc.get(), &metrics);
   size.cy = metrics.tmHeight;
-  SelectObject(dc, previous);
-  ReleaseDC(window, dc);
   return size;
 }
 
@@ -142,7 +140,6 @@ FormWindow::~FormWindow() {
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
-  for (auto& entry : colours_) DeleteObject(entry.second.brush);
 }
 
 void FormWindow::Build(const forms::Form& layout, HWND owner) {
@@ -402,9 +399,7 @@ void FormWindow::StackByDepth() {
 }
 
 void FormWindow::SetColours(HWND control, COLORREF text, COLORREF background) {
-  Colours& entry = colours_[control];
-  if (entry.brush != nullptr) DeleteObject(entry.brush);
-  entry = {text, background, CreateSolidBrush(background)};
+  colours_[control] = {text, background, GdiObject<HBRUSH>(CreateSolidBrush(background))};
 }
 
 void FormWindow::OnClick(HWND control, std::function<void()> handler) {
@@ -509,7 +504,7 @@ LRESULT FormWindow::ColourControl(UINT message, WPARAM wParam, LPARAM lParam) {
   const auto dc = reinterpret_cast<HDC>(wParam);
   SetTextColor(dc, entry->second.text);
   SetBkColor(dc, entry->second.background);
-  return reinterpret_cast<LRESULT>(entry->second.brush);
+  return reinterpret_cast<LRESULT>(entry->second.brush.get());
 }
 
 LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -17,6 +17,7 @@
 #include "RUrllabel.h"
 #include "control_layout.h"
 #include "form.h"
+#include "owned_handles.h"
 
 class FormWindow {
  public:
@@ -74,7 +75,7 @@ class FormWindow {
   struct Colours {
     COLORREF text = 0;
     COLORREF background = 0;
-    HBRUSH brush = nullptr;
+    GdiObject<HBRUSH> brush;
   };
 
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

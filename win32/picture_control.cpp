@@ -1,6 +1,7 @@
 #include "picture_control.h"
 
 #include "control_class.h"
+#include "owned_handles.h"
 
 const char* const kPictureClass = "TImage";
 
@@ -50,8 +51,8 @@ LRESULT CALLBACK PictureProcedure(HWND control, UINT message, WPARAM wParam, LPA
     case WM_NCHITTEST:
       return HTTRANSPARENT;  // the corner it marks belongs to the window
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(control, &paint);
+      const PaintDc painting(control);
+      const HDC dc = painting.get();
       RECT area;
       GetClientRect(control, &area);
       FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
@@ -63,7 +64,6 @@ LRESULT CALLBACK PictureProcedure(HWND control, UINT message, WPARAM wParam, LPA
           PaintTransparent(dc, picture.image);
         }
       }
-      EndPaint(control, &paint);
       return 0;
     }
     case WM_ERASEBKGND:

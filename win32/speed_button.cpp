@@ -1,6 +1,7 @@
 #include "speed_button.h"
 
 #include "control_class.h"
+#include "owned_handles.h"
 
 #include <windowsx.h>
 
@@ -23,8 +24,7 @@ void DrawCaption(HWND button, HDC dc, RECT area, bool down) {
   char caption[128] = {};
   GetWindowTextA(button, caption, sizeof caption);
   const HFONT font = reinterpret_cast<HFONT>(SendMessageA(button, WM_GETFONT, 0, 0));
-  const HGDIOBJ previous =
-      SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+  const SelectedObject selected(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   if (down) OffsetRect(&area, 1, 1);
   const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
@@ -40,12 +40,11 @@ void DrawCaption(HWND button, HDC dc, RECT area, bool down) {
     SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
     DrawTextA(dc, caption, -1, &area, format);
   }
-  SelectObject(dc, previous);
 }
 
 void Paint(HWND button) {
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(button, &paint);
+  const PaintDc painting(button);
+  const HDC dc = painting.get();
   RECT area;
   GetClientRect(button, &area);
   const ButtonState& state = StateOf(button);
@@ -59,7 +58,6 @@ void Paint(HWND button) {
     DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
   }
   DrawCaption(button, dc, area, down);
-  EndPaint(button, &paint);
 }
 
 void NotifyClick(HWND button) {
