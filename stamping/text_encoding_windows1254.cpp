@@ -51,21 +51,30 @@ EncodedText NativeToWindows1254(const std::string& native) {
   return result;
 }
 
-bool Utf8ToNative(const std::string& utf8, std::string& native, std::string& missing) {
+bool WideToNativeExactly(const std::wstring& text, std::string& native, std::wstring& missing) {
   native.clear();
   missing.clear();
-  const std::wstring wide = Widen(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
-  if (wide.empty() && !utf8.empty()) return false;
-  for (std::size_t i = 0; i < wide.size();) {
-    const int units = IsHighSurrogate(wide[i]) && i + 1 < wide.size() ? 2 : 1;
-    if (!NativeCharacter(wide.data() + i, units, native)) {
-      const std::string character = Narrow(wide.data() + i, units, CP_UTF8);
-      if (missing.find(character) == std::string::npos) missing += character;
+  for (std::size_t i = 0; i < text.size();) {
+    const int units = IsHighSurrogate(text[i]) && i + 1 < text.size() ? 2 : 1;
+    if (!NativeCharacter(text.data() + i, units, native)) {
+      const std::wstring character = text.substr(i, static_cast<std::size_t>(units));
+      if (missing.find(character) == std::wstring::npos) missing += character;
     }
     i += static_cast<std::size_t>(units);
   }
   if (!missing.empty()) native.clear();
   return missing.empty();
+}
+
+bool Utf8ToNative(const std::string& utf8, std::string& native, std::string& missing) {
+  native.clear();
+  missing.clear();
+  const std::wstring wide = Widen(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
+  if (wide.empty() && !utf8.empty()) return false;
+  std::wstring missingWide;
+  if (WideToNativeExactly(wide, native, missingWide)) return true;
+  missing = Narrow(missingWide.data(), static_cast<int>(missingWide.size()), CP_UTF8);
+  return false;
 }
 
 std::string NativeToUtf8(const std::string& native) {
