@@ -69,6 +69,18 @@ bool RemoveOldArchive(int folder, const std::string& name) {
   return ::unlinkat(folder, name.c_str(), 0) == 0 || ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
+// Where a rename over a name works only while neither file is open, both
+// are closed once the copy is synced; a failed close of the copy is a
+// failed write.
+ErrorCode CloseForRenameOver(const OpenedArchive& archive, File& file) {
+  FileSystemAbilities abilities;
+  CommitForm form = CommitForm::None;
+  CommitFormOf(archive, form, abilities);
+  if (form != CommitForm::RenameOver || abilities.renamesOpenFiles) return kErrorSuccess;
+  archive.CloseBeforeRenameOver();
+  return file.Close();
+}
+
 }  // namespace
 
 ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy) {
@@ -84,7 +96,10 @@ ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy) {
   }
   const char* name = archive.path().c_str();
   errno = 0;
-  if (attr_copy_fd(name, from, name, to, nullptr, nullptr) != 0) return LibraryFailure();
+  if (HoldsExtendedAttributes(archive) &&
+      attr_copy_fd(name, from, name, to, nullptr, nullptr) != 0) {
+    return LibraryFailure();
+  }
   errno = 0;
   if (perm_copy_fd(name, from, name, to, nullptr) != 0 &&
       !CannotHoldAndNeedsNot(errno, from, to, saved)) {
@@ -112,6 +127,7 @@ ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs s
   CommitForm form = CommitForm::None;
   ErrorCode code = CommitFormOf(archive, form);
   if (code == kErrorSuccess && syncs == CommitSyncs::Own) code = SyncCopy(copy);
+  if (code == kErrorSuccess) code = CloseForRenameOver(archive, copy.file_);
   if (code == kErrorSuccess && copy.path_.empty()) {
     code = posix::LinkHiddenBeside(folder, "", fd, copy.path_);
   }

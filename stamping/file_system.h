@@ -108,6 +108,13 @@ class OpenedArchive {
   // a folder swapped for a link meanwhile leads nowhere else.
   const File& folder() const { return folder_; }
   const std::string& name() const { return name_; }
+  // POSIX: the archive is closed for good and the run's claim on it goes,
+  // right before a copy is renamed over a name that a file system (an SMB
+  // share) renames only while neither file is open. What was saved stays.
+  void CloseBeforeRenameOver() const {
+    file_.Close();
+    claim_.Close();
+  }
 
  private:
   friend ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive,
@@ -115,12 +122,12 @@ class OpenedArchive {
   friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive,
                                         const Folder* holder);
 
-  std::string path_;  // set once the open succeeded
-  File file_;
+  std::string path_;   // set once the open succeeded
+  mutable File file_;  // closed early only by CloseBeforeRenameOver
   SavedAttributes saved_;
   File folder_;
   std::string name_;
-  File claim_;  // POSIX: the run's claim on the archive (live_run_marks_posix.h)
+  mutable File claim_;  // POSIX: the run's claim on the archive (live_run_marks_posix.h)
 };
 
 // Opens an existing archive for the copy and saves its attributes first.

@@ -23,13 +23,20 @@ CommitForm CommitFormFor(const FileSystemAbilities& abilities) {
 }
 
 ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form) {
-  bool unnamedFiles = false;
-  return CommitFormOf(archive, form, unnamedFiles);
+  FileSystemAbilities abilities;
+  return CommitFormOf(archive, form, abilities);
 }
 
-ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form, bool& unnamedFiles) {
-  const std::uint64_t volume = archive.saved().volume;
+bool HoldsExtendedAttributes(const OpenedArchive& archive) {
+  CommitForm form = CommitForm::None;
   FileSystemAbilities abilities;
+  CommitFormOf(archive, form, abilities);
+  return abilities.attributes;
+}
+
+ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form,
+                       FileSystemAbilities& abilities) {
+  const std::uint64_t volume = archive.saved().volume;
   bool known = false;
   {
     const std::lock_guard<std::mutex> hold(learnedLock);
@@ -46,7 +53,6 @@ ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form, bool& unn
     Learned()[volume] = abilities;
   }
   form = CommitFormFor(abilities);
-  unnamedFiles = abilities.unnamedFiles;
   return form == CommitForm::None ? kErrorNotSupported : kErrorSuccess;
 }
 

@@ -11,10 +11,12 @@
 namespace platform {
 
 struct FileSystemAbilities {
-  bool exchange = false;      // two names swapped in one step
-  bool hardLinks = false;     // a second name for a file
-  bool unnamedFiles = false;  // a file created without a name, named later
-  bool renameOver = false;    // a rename that replaces the name it goes to
+  bool exchange = false;         // two names swapped in one step
+  bool hardLinks = false;        // a second name for a file
+  bool unnamedFiles = false;     // a file created without a name, named later
+  bool renameOver = false;       // a rename that replaces the name it goes to
+  bool attributes = true;        // extended attributes (user ones, ACLs) at all
+  bool renamesOpenFiles = true;  // a rename over a name while both files are open
 };
 
 // The strongest commit the abilities allow:
@@ -36,8 +38,13 @@ CommitForm CommitFormFor(const FileSystemAbilities& abilities);
 // the user may not write), which is not kept, so the next archive tries
 // again.
 ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form);
-// The same, with whether the file system makes unnamed files.
-ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form, bool& unnamedFiles);
+// The same, with the abilities the form was chosen from.
+ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form,
+                       FileSystemAbilities& abilities);
+
+// Whether the archive's file system holds extended attributes at all, as
+// its probe found; the first archive there learns it.
+bool HoldsExtendedAttributes(const OpenedArchive& archive);
 
 // Forgets every file system learned: at the start of each run, since a
 // device number may name another file system by then.

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,41 @@ bool CreatesUnnamed(int folder) {
   return unnamed.IsOpen();
 }
 
+// A file system that answers "not supported" for a user attribute and for
+// an ACL alike holds no extended attributes, so an archive there has none
+// to carry. smbnetfs is one: it loses its connection to the server when it
+// is asked for the list, which is then never asked.
+bool HoldsAttributes(int folder, const std::string& name) {
+  const File file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.IsOpen()) return true;
+  const int fd = static_cast<int>(file.native());
+  char value[1];
+  for (const char* attribute : {"user.zelvora", "system.posix_acl_access"}) {
+    if (::fgetxattr(fd, attribute, value, 0) >= 0 || errno != EOPNOTSUPP) return true;
+  }
+  return false;
+}
+
+// A rename over a name, tried while both files are open, as they are in a
+// commit, and once more with both closed: an SMB share refuses it (EBUSY)
+// while either is open.
+ErrorCode TryRenameOver(int folder, const std::string& from, const std::string& to,
+                        FileSystemAbilities& abilities) {
+  {
+    const File source(::openat(folder, from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const File target(::openat(folder, to.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (::renameat(folder, from.c_str(), folder, to.c_str()) == 0) {
+      abilities.renameOver = true;
+      return kErrorSuccess;
+    }
+    if (errno != EBUSY || !source.IsOpen() || !target.IsOpen()) {
+      return Outcome(false, abilities.renameOver);
+    }
+  }
+  abilities.renamesOpenFiles = false;
+  return Outcome(::renameat(folder, from.c_str(), folder, to.c_str()) == 0, abilities.renameOver);
+}
+
 // The local file systems that have taken every step of the first form for
 // years: nothing needs to be tried there. A file system in user space, a
 // network share or anything else is probed.
@@ -116,7 +152,7 @@ bool KnownToExchange(int folder) {
 ErrorCode ProbeAbilities(File::Native folderNative, FileSystemAbilities& abilities) {
   const int folder = static_cast<int>(folderNative);
   if (KnownToExchange(folder)) {
-    abilities = FileSystemAbilities{true, true, true, true};
+    abilities = FileSystemAbilities{true, true, true, true, true, true};
     return kErrorSuccess;
   }
   ProbeNames names(folder);
@@ -125,11 +161,11 @@ ErrorCode ProbeAbilities(File::Native folderNative, FileSystemAbilities& abiliti
   if (code == kErrorSuccess) code = CreateEmpty(folder, names, second);
   if (code != kErrorSuccess) return code;
   abilities.unnamedFiles = CreatesUnnamed(folder);
+  abilities.attributes = HoldsAttributes(folder, first);
   code = Outcome(::renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE) == 0,
                  abilities.exchange);
   if (code != kErrorSuccess) return code;
-  code =
-      Outcome(::renameat(folder, first.c_str(), folder, second.c_str()) == 0, abilities.renameOver);
+  code = TryRenameOver(folder, first, second, abilities);
   if (code != kErrorSuccess) return code;
   if (abilities.renameOver) names.Forget(first);
   const std::string& linked = abilities.renameOver ? second : first;

@@ -24,10 +24,9 @@ bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
-// The archive's extended attributes are listed before anything is made
-// beside it, as the copy will need them: smbnetfs, for one, loses its
-// connection to the server on every such list, and a copy made first could
-// not be removed then.
+// The archive's extended attributes are listed before any copy is made
+// beside it, as the copy will need them: a list that fails on a lost
+// connection to a server would keep such a copy from being removed too.
 ErrorCode AttributesCanBeListed(int archive) {
   if (::flistxattr(archive, nullptr, 0) >= 0 || errno == ENOTSUP || errno == ENOSYS) {
     return kErrorSuccess;
@@ -59,20 +58,22 @@ ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy) {
 
 ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   copy.Start(true);
-  const ErrorCode listed = AttributesCanBeListed(Descriptor(archive.file()));
-  if (listed != kErrorSuccess) return listed;
   // Nothing is copied where the copy could not take the archive's place.
   CommitForm form = CommitForm::None;
-  bool unnamedFiles = false;
-  const ErrorCode formCode = CommitFormOf(archive, form, unnamedFiles);
+  FileSystemAbilities abilities;
+  const ErrorCode formCode = CommitFormOf(archive, form, abilities);
   if (formCode != kErrorSuccess) return formCode;
+  if (abilities.attributes) {
+    const ErrorCode listed = AttributesCanBeListed(Descriptor(archive.file()));
+    if (listed != kErrorSuccess) return listed;
+  }
   copy.folder_ = File(::fcntl(Descriptor(archive.folder()), F_DUPFD_CLOEXEC, 0));
   if (!copy.folder_.IsOpen()) return ErrnoCode();
   const int folder = Descriptor(copy.folder_);
   // Unnamed, the copy cannot be opened, swapped or left behind by name: it
   // gets one only right before it takes the archive's place, by a link,
   // which the third form has not.
-  if (unnamedFiles && form != CommitForm::RenameOver) {
+  if (abilities.unnamedFiles && form != CommitForm::RenameOver) {
     copy.file_ = File(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (copy.file_.IsOpen()) {
       posix::MarkCopyAlive(Descriptor(copy.file_));  // before it ever has a name

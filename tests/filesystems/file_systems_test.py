@@ -241,62 +241,14 @@ class Fuse2fs(Mounted, StampsLikeTheLocalDisk):
     mount, name = mounts.fuse2fs, "fuse2fs"
 
 
-def lists_attributes(folder):
-    """Whether the file system lists a file's extended attributes, or has
-    none to list."""
-    probe = os.path.join(folder, "liste.bin")
-    reltools.write_file(probe, b"")
-    try:
-        os.listxattr(probe)
-        return True
-    except OSError as error:
-        return error.errno in (errno.ENOTSUP, errno.ENOSYS)
-    finally:
-        # smbnetfs answers again once it has a new connection to the server
-        for _ in range(100):
-            with contextlib.suppress(OSError):
-                os.remove(probe)
-                break
-            time.sleep(0.1)
-
-
 class Smbnetfs(Mounted, StampsLikeTheLocalDisk):
     """An SMB share of a local smbd through smbnetfs. Debian's smbnetfs
-    (0.6.3, with Samba 4.17's client library) loses its connection to the
-    server on every list of a file's extended attributes and answers EIO,
-    for a few seconds to everything: no archive can be stamped there, since
-    the copy could not be given the archive's attributes. Every archive is
-    then left whole, and no copy is made that the lost connection could
-    keep from being removed."""
+    (0.6.3, with Samba 4.17's client library) holds no extended attributes
+    and loses its connection to the server, answering EIO for a few seconds
+    to everything, when it is asked for a file's list of them: the run
+    learns from its probe that there is nothing to list, and never asks."""
 
     mount, name = mounts.smbnetfs, "smbnetfs"
-
-    def setUp(self):
-        super().setUp()
-        self.lists_attributes = lists_attributes(self.folder)
-
-    def test_every_archive_is_stamped_as_on_the_local_disk_and_nothing_is_left(self):
-        if not self.lists_attributes:
-            self.skipTest("smbnetfs loses its connection when it lists extended attributes")
-        super().test_every_archive_is_stamped_as_on_the_local_disk_and_nothing_is_left()
-
-    def test_an_archive_whose_attributes_cannot_be_listed_is_left_whole(self):
-        if self.lists_attributes:
-            self.skipTest("smbnetfs lists extended attributes here")
-        tree = os.path.join(self.folder, "alt")
-        os.mkdir(tree)
-        original = archives.zip_bytes([("a.txt", b"a" * 700)])
-        reltools.write_file(os.path.join(tree, "a.zip"), original)
-        run = run_cli(self.folder, self.temp)
-
-        self.assertEqual(run.status, 1, run)
-        self.assertEqual(run.summary(), (1, 1, 1, 0), run)
-        refused = b"/alt/a.zip" + reltools.FAILED_WITH_CODE + b"1117"
-        self.assertTrue(run.lines[0].endswith(refused), run)
-        self.assertEqual(run.stderr, b"", run)
-        # Read on the server's own disk, whatever smbnetfs shows meanwhile.
-        served = os.path.join(self.work, "served")
-        self.assertEqual(contents(served), {"alt/a.zip": original})
 
 
 class Cifs(Mounted, StampsLikeTheLocalDisk):
@@ -479,10 +431,11 @@ class CopyThatCannotBeRemoved(unittest.TestCase):
 
 
 class AttributesThatCannotBeListed(Mounted):
-    """An archive whose extended attributes cannot be listed, as on smbnetfs,
-    which loses its connection then: the list fails, and so would the
-    removal of a copy made before it. On bindfs, which makes no unnamed
-    files, such a copy would have a name."""
+    """An archive whose extended attributes cannot be listed, where its file
+    system holds them (a connection to a server lost at that moment): the
+    list fails, and so would the removal of a copy made before it. On
+    bindfs, which makes no unnamed files, such a copy would have a name. The
+    removals fail only after the probe's two, made on the same thread."""
 
     mount, name = mounts.bindfs, "bindfs"
 
@@ -491,7 +444,7 @@ class AttributesThatCannotBeListed(Mounted):
             self.skipTest("strace is missing (package strace)")
         original = archives.zip_bytes([("a.txt", b"a" * 300)])
         reltools.write_file(os.path.join(self.folder, "a.zip"), original)
-        faults = ["-e", "inject=flistxattr:error=EIO", "-e", "inject=unlinkat:error=EIO"]
+        faults = ["-e", "inject=flistxattr:error=EIO", "-e", "inject=unlinkat:error=EIO:when=3+"]
         run = run_cli(self.folder, self.temp, faults)
 
         self.assertEqual(run.status, 1, run)
