@@ -24,7 +24,8 @@ ErrorCode PutExchangeBack(int folder, int copy, std::string& name, const std::st
 
 ErrorCode TakePlaceByLinkAside(int folder, int copy, const OpenedArchive& archive,
                                std::string& name);
-ErrorCode UndoLinkAside(int folder, std::string& name, const std::string& archiveName);
+// Only while the copy still has the archive's name, as with the exchange.
+ErrorCode UndoLinkAside(int folder, int copy, std::string& name, const std::string& archiveName);
 
 ErrorCode TakePlaceByRenameOver(int folder, int copy, const OpenedArchive& archive,
                                 std::string& name);

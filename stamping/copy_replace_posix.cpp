@@ -60,7 +60,7 @@ ErrorCode TakePlace(CommitForm form, int folder, int copy, const OpenedArchive& 
 void Undo(CommitForm form, int folder, int copy, std::string& name,
           const std::string& archiveName) {
   if (form == CommitForm::Exchange) posix::PutExchangeBack(folder, copy, name, archiveName);
-  if (form == CommitForm::LinkAside) posix::UndoLinkAside(folder, name, archiveName);
+  if (form == CommitForm::LinkAside) posix::UndoLinkAside(folder, copy, name, archiveName);
 }
 
 // The old archive, under its hidden name, goes; one more try when the first

@@ -430,6 +430,41 @@ class CopyThatCannotBeRemoved(unittest.TestCase):
             self.assertIn(named.encode(), run.stderr, run)
 
 
+class UndoAfterAFailedFolderSync(Mounted):
+    """The second form gives the archive its name back after a failed sync
+    of its folder only while its copy still has that name: a version that
+    another program saved under it meanwhile stays."""
+
+    mount, name = mounts.bindfs, "bindfs"
+
+    def test_a_version_saved_meanwhile_stays(self):
+        if not HAS_STRACE:
+            self.skipTest("strace is missing (package strace)")
+        archive = os.path.join(self.folder, "a.zip")
+        reltools.write_file(archive, archives.zip_bytes([("a.txt", b"a" * 300)]))
+        saved = archives.zip_bytes([("b.txt", b"kaydedildi")])
+        slow_failed_sync = ["-P", self.folder, "-e", "trace=fsync",
+                            "-e", "inject=fsync:error=EIO:delay_enter=2000000"]
+        command = [b"strace", b"-f", b"-qq", b"-o", os.devnull.encode(), *map(os.fsencode, slow_failed_sync),
+                   reltools.CLI, b"--comment", TEXT.encode(), os.fsencode(self.folder)]
+        environment = dict(os.environ, TMPDIR=self.temp, HOME=self.temp)
+        cli = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The copy has the archive's name once it carries the comment; the
+        # folder's sync waits two seconds before it fails.
+        deadline = time.monotonic() + 60
+        while zipfile.ZipFile(archive).comment == b"":
+            self.assertLess(time.monotonic(), deadline, "the copy never took the archive's name")
+            time.sleep(0.01)
+        reltools.write_file(os.path.join(self.folder, "kayit.tmp"), saved)
+        os.rename(os.path.join(self.folder, "kayit.tmp"), archive)
+        out, err = cli.communicate(timeout=120)
+        run = reltools.Run(subprocess.CompletedProcess(command, cli.returncode, out, err))
+
+        self.assertEqual(run.status, 1, run)
+        self.assertTrue(run.lines[0].endswith(reltools.FAILED_WITH_CODE + b"1117"), run)
+        self.assertEqual(contents(self.folder), {"a.zip": saved})
+
+
 class AttributesThatCannotBeListed(Mounted):
     """An archive whose extended attributes cannot be listed, where its file
     system holds them (a connection to a server lost at that moment): the
