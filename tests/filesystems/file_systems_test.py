@@ -444,13 +444,13 @@ class UndoAfterAFailedFolderSync(Mounted):
         reltools.write_file(archive, archives.zip_bytes([("a.txt", b"a" * 300)]))
         saved = archives.zip_bytes([("b.txt", b"kaydedildi")])
         slow_failed_sync = ["-P", self.folder, "-e", "trace=fsync",
-                            "-e", "inject=fsync:error=EIO:delay_enter=2000000"]
+                            "-e", "inject=fsync:error=EIO:delay_enter=5000000"]
         command = [b"strace", b"-f", b"-qq", b"-o", os.devnull.encode(), *map(os.fsencode, slow_failed_sync),
                    reltools.CLI, b"--comment", TEXT.encode(), os.fsencode(self.folder)]
         environment = dict(os.environ, TMPDIR=self.temp, HOME=self.temp)
         cli = subprocess.Popen(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # The copy has the archive's name once it carries the comment; the
-        # folder's sync waits two seconds before it fails.
+        # folder's sync waits five seconds before it fails.
         deadline = time.monotonic() + 60
         while zipfile.ZipFile(archive).comment == b"":
             self.assertLess(time.monotonic(), deadline, "the copy never took the archive's name")
