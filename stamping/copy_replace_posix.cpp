@@ -96,8 +96,7 @@ ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy) {
   }
   const char* name = archive.path().c_str();
   errno = 0;
-  if (HoldsExtendedAttributes(archive) &&
-      attr_copy_fd(name, from, name, to, nullptr, nullptr) != 0) {
+  if (!copy.archiveHadNoAttributes_ && attr_copy_fd(name, from, name, to, nullptr, nullptr) != 0) {
     return LibraryFailure();
   }
   errno = 0;

@@ -35,6 +35,7 @@ void TempCopy::Start(bool beside) {
   leftover_.clear();
   beside_ = beside;
   committed_ = false;
+  archiveHadNoAttributes_ = false;
 }
 
 void TempCopy::MarkCommitted() {

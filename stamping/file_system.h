@@ -206,6 +206,7 @@ class TempCopy {
   std::string path_;  // "" while the copy has no name
   bool beside_ = false;
   bool committed_ = false;
+  bool archiveHadNoAttributes_ = false;  // POSIX: no extended attribute to carry
   std::string leftover_;
 };
 

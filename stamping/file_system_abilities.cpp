@@ -27,13 +27,6 @@ ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form) {
   return CommitFormOf(archive, form, abilities);
 }
 
-bool HoldsExtendedAttributes(const OpenedArchive& archive) {
-  CommitForm form = CommitForm::None;
-  FileSystemAbilities abilities;
-  CommitFormOf(archive, form, abilities);
-  return abilities.attributes;
-}
-
 ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form,
                        FileSystemAbilities& abilities) {
   const std::uint64_t volume = archive.saved().volume;

@@ -42,10 +42,6 @@ ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form);
 ErrorCode CommitFormOf(const OpenedArchive& archive, CommitForm& form,
                        FileSystemAbilities& abilities);
 
-// Whether the archive's file system holds extended attributes at all, as
-// its probe found; the first archive there learns it.
-bool HoldsExtendedAttributes(const OpenedArchive& archive);
-
 // Forgets every file system learned: at the start of each run, since a
 // device number may name another file system by then.
 void ForgetFileSystemAbilities();

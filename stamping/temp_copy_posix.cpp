@@ -27,8 +27,11 @@ bool NoUnnamedFiles(int error) {
 // The archive's extended attributes are listed before any copy is made
 // beside it, as the copy will need them: a list that fails on a lost
 // connection to a server would keep such a copy from being removed too.
-ErrorCode AttributesCanBeListed(int archive) {
-  if (::flistxattr(archive, nullptr, 0) >= 0 || errno == ENOTSUP || errno == ENOSYS) {
+// `none` tells whether there is anything to carry.
+ErrorCode ListAttributes(int archive, bool& none) {
+  const ssize_t size = ::flistxattr(archive, nullptr, 0);
+  if (size >= 0 || errno == ENOTSUP || errno == ENOSYS) {
+    none = size <= 0;
     return kErrorSuccess;
   }
   return ErrnoCode();
@@ -63,8 +66,10 @@ ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy) {
   FileSystemAbilities abilities;
   const ErrorCode formCode = CommitFormOf(archive, form, abilities);
   if (formCode != kErrorSuccess) return formCode;
+  copy.archiveHadNoAttributes_ = true;
   if (abilities.attributes) {
-    const ErrorCode listed = AttributesCanBeListed(Descriptor(archive.file()));
+    const ErrorCode listed =
+        ListAttributes(Descriptor(archive.file()), copy.archiveHadNoAttributes_);
     if (listed != kErrorSuccess) return listed;
   }
   copy.folder_ = File(::fcntl(Descriptor(archive.folder()), F_DUPFD_CLOEXEC, 0));
