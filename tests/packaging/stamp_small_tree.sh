@@ -30,7 +30,7 @@ fi
 
 for archive in "$tree/birinci.zip" "$tree/alt/ikinci.ZIP"; do
   unzip -tq "$archive" >/dev/null
-  unzip -z "$archive" | grep -q "HTTP://WWW.ZELVORA.EXAMPLE" ||
+  grep -q "HTTP://WWW.ZELVORA.EXAMPLE" <<<"$(unzip -z "$archive")" ||
     { echo "unzip -z shows no trailer in $archive"; exit 1; }
 done
 python3 - "$tree" <<'PY'

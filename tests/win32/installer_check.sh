@@ -63,7 +63,9 @@ wine "C:\\Program Files\\Zelvora\\zelvora-cli.exe" --comment "Kurulumdan yorum" 
   || fail "the installed zelvora-cli failed: $(cat "$work/report.txt")"
 for name in bir.zip alt/iki.zip; do
   unzip -tq "$work/tree/$name" >/dev/null || fail "$name is damaged"
-  unzip -z "$work/tree/$name" | grep -q "Kurulumdan yorum" || fail "$name has no comment"
+  # grep -q stops reading at the first match: read the whole output first,
+  # or unzip's broken pipe fails the line under pipefail.
+  grep -q "Kurulumdan yorum" <<<"$(unzip -z "$work/tree/$name")" || fail "$name has no comment"
 done
 
 wine "C:\\Program Files\\Zelvora\\kaldir.exe" /S
