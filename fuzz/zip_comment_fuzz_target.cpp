@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_outcomes.h"
 #include "program_values.h"
 #include "run_modes.h"
 #include "run_window.h"
@@ -254,11 +255,11 @@ void CheckReplacingOrStripping(const Case& c, const Scratch& scratch, const Quie
   const std::string comment = strip ? std::string() : c.comment;
   const bool rewritten = ReadersSeeOnlyTheNewComment(c.file, output, comment);
   Check(output == c.file || rewritten, "the readers see more than a new comment", c);
-  const std::int32_t counted = strip ? ModeCounters.StrippedCount : RunCounters.CommentedCount;
+  const std::int32_t counted = strip ? OutcomeCounters.StrippedCount : RunCounters.CommentedCount;
   Check(counted == 0 || (counted == 1 && rewritten), "wrong count", c);
   Check(counted == 1 || output == c.file, "changed but not counted", c);
   const std::size_t record = ReadersRecord(c.file);
-  const bool nothingToStrip = strip && ModeCounters.NothingToStripCount == 1;
+  const bool nothingToStrip = strip && OutcomeCounters.NothingToStripCount == 1;
   Check(!nothingToStrip ||
             (counted == 0 && output == c.file && record != std::string::npos &&
              record + kEndRecord == c.file.size() && CommentLengthAt(c.file, record) == 0),
@@ -277,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   QuietWindow window;
   RunCounters = TRunCounters{};
-  ModeCounters = TModeCounters{};
+  OutcomeCounters = TOutcomeCounters{};
   RunModes = TRunModes{};
   RunModes.comment = c.mode;
   const std::int32_t result = AddZipComment(scratch.archive, c.comment, window);

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "archive_outcomes.h"
 #include "file_system.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "run_modes.h"
 #include "scratch_folder.h"
 #include "zip_comment_writer.h"
@@ -21,7 +23,7 @@ class ModesFixture : public ::testing::Test {
     MakeFolders(tempFolder);
     UseTempFolder(tempFolder + platform::PathSeparator());
     RunCounters = TRunCounters{};
-    ModeCounters = TModeCounters{};
+    OutcomeCounters = TOutcomeCounters{};
   }
 
   void TearDown() override {
@@ -110,8 +112,8 @@ TEST_P(ModeRowTest, GivesTheArchiveWhatItsModeAsks) {
   ASSERT_EQ(Write(row.before, row.mode == CommentMode::Strip ? "" : kComment), 0);
   EXPECT_EQ(ReadFileBytes(archive), row.after);
   EXPECT_EQ(RunCounters.CommentedCount, row.commented);
-  EXPECT_EQ(ModeCounters.StrippedCount, row.stripped);
-  const std::vector<std::string> failed{archive + " - Başarısız !"};
+  EXPECT_EQ(OutcomeCounters.StrippedCount, row.stripped);
+  const std::vector<std::string> failed{report_text::Failed(archive)};
   EXPECT_EQ(window.report, row.failureLine ? failed : std::vector<std::string>{});
 }
 

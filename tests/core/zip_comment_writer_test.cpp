@@ -3,6 +3,7 @@
 #include "file_system.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "temp_names.h"
 #include "zip_comment_writer.h"
@@ -70,7 +71,7 @@ TEST_F(WriterTest, PlacesTheCommentOnlyBehindAnEndRecordWithoutOne) {
     const std::string expected = c.receivesComment ? WithComment(c.content, comment) : c.content;
     EXPECT_EQ(ReadFileBytes(archive), expected);
     EXPECT_EQ(RunCounters.CommentedCount, c.receivesComment ? 1 : 0);
-    const std::vector<std::string> failureLine{archive + " - Başarısız !"};
+    const std::vector<std::string> failureLine{report_text::Failed(archive)};
     EXPECT_EQ(window.report, c.receivesComment ? std::vector<std::string>{} : failureLine);
   }
 }
