@@ -1,13 +1,15 @@
-// Every way an archive leaves a run, each with its Report line, the counter
-// that counts it, what it means for the run's exit status and whether the
-// archive is rewritten. The table in archive_outcomes.cpp holds one row per
-// outcome; the writer, the walk, the batch, the run's summary and
-// zelvora-cli read it.
+// Every way an archive leaves a run, one row each: its Report line, the
+// counter that counts it, what it means for the run's exit status and
+// whether the archive is rewritten. The writer, the walk, the batch, the
+// run's summary and zelvora-cli read the table; adding an outcome is one
+// enumerator, one counter and one row here.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "program_values.h"
+#include "report_lines.h"
 #include "run_window.h"
 
 enum class ArchiveOutcome {
@@ -22,29 +24,6 @@ enum class ArchiveOutcome {
   TwoEndRecords,     // readers would take another end record, now or after the change
   ChangedUnderCopy,  // it changed while it was copied, so the ending found no place
   ErrorNumber,       // it could not be opened, copied or replaced: the error number
-};
-
-// The Report line an outcome gives.
-enum class OutcomeLine {
-  None,
-  Failed,          // the path, marked as failed
-  FailedWithCode,  // the path, marked as failed, with the error number
-};
-
-// What an outcome makes of the run's exit status.
-enum class OutcomeShare {
-  Success,  // the archive ended as the run's mode asks
-  Failure,  // it did not: the run ended with failures
-};
-
-struct OutcomeRow {
-  ArchiveOutcome outcome;
-  OutcomeLine line;
-  std::int32_t* counter;
-  OutcomeShare share;
-  // A copy takes the archive's place, unless its bytes would stay the same;
-  // a dry run only counts and reports.
-  bool rewritesArchive;
 };
 
 // Counts of the outcomes besides `CommentedCount`; the run zeroes them with
@@ -62,6 +41,40 @@ struct TOutcomeCounters {
 };
 
 extern TOutcomeCounters OutcomeCounters;
+
+// What an outcome makes of the run's exit status.
+enum class OutcomeShare {
+  Success,  // the archive ended as the run's mode asks
+  Failure,  // it did not: the run ended with failures
+};
+
+struct OutcomeRow {
+  ArchiveOutcome outcome;
+  // The archive's Report line is its path and this text; none when null.
+  const char* line;
+  bool withErrorNumber;  // the line goes on with kErrorNumberMark and the number
+  std::int32_t* counter;
+  OutcomeShare share;
+  // A copy takes the archive's place, unless its bytes would stay the same;
+  // a dry run only counts and reports.
+  bool rewritesArchive;
+};
+
+// clang-format off
+inline const OutcomeRow kOutcomeTable[] = {
+  // outcome                        Report line  number  counter                                  share                  rewrites
+  {ArchiveOutcome::Commented,        nullptr,     false,  &RunCounters.CommentedCount,             OutcomeShare::Success, true},
+  {ArchiveOutcome::Stripped,         nullptr,     false,  &OutcomeCounters.StrippedCount,          OutcomeShare::Success, true},
+  {ArchiveOutcome::NothingToStrip,   nullptr,     false,  &OutcomeCounters.NothingToStripCount,    OutcomeShare::Success, false},
+  {ArchiveOutcome::AlreadyCommented, kFailedMark, false,  &OutcomeCounters.AlreadyCommentedCount,  OutcomeShare::Failure, false},
+  {ArchiveOutcome::NoEndRecord,      kFailedMark, false,  &OutcomeCounters.NoEndRecordCount,       OutcomeShare::Failure, false},
+  {ArchiveOutcome::Padded,           kFailedMark, false,  &OutcomeCounters.PaddedCount,            OutcomeShare::Failure, false},
+  {ArchiveOutcome::CommentTooLong,   kFailedMark, false,  &OutcomeCounters.CommentTooLongCount,    OutcomeShare::Failure, false},
+  {ArchiveOutcome::TwoEndRecords,    kFailedMark, false,  &OutcomeCounters.TwoEndRecordsCount,     OutcomeShare::Failure, false},
+  {ArchiveOutcome::ChangedUnderCopy, kFailedMark, false,  &OutcomeCounters.ChangedUnderCopyCount,  OutcomeShare::Failure, false},
+  {ArchiveOutcome::ErrorNumber,      kFailedMark, true,   &OutcomeCounters.ErrorNumberCount,       OutcomeShare::Failure, false},
+};
+// clang-format on
 
 const OutcomeRow& RowOf(ArchiveOutcome outcome);
 

@@ -38,7 +38,7 @@ void PrintTo(const Text& text, std::ostream* out) { *out << text.name; }
 std::vector<Text> Texts() {
   return {
       {"failed",
-       {NotCommentedLine(kPath)},
+       {OutcomeReportLine(ArchiveOutcome::NoEndRecord, kPath)},
        {report_text::Failed(kPath)},
        {"Arsiv/alt/eski.zip - Ba\xC5\x9F"
         "ar\xC4\xB1s\xC4\xB1z !"}},

@@ -41,6 +41,7 @@ FAILED_WITH_CODE = (TEXTS["FAILED"] + TEXTS["WITH_CODE"]).encode()
 STOPPED = TEXTS["STOPPED"].encode()
 SUBFOLDERS = TEXTS["SUBFOLDERS"].encode()
 FILES = TEXTS["FILES"].encode()
+FOUND = TEXTS["FOUND"].encode()
 COMMENTED = TEXTS["COMMENTED"].encode()
 STRIPPED = TEXTS["STRIPPED"].encode()
 
@@ -69,7 +70,7 @@ def stop_lines():
 
 
 def found_zip_files(zip_files):
-    return TEXTS["FOUND"].encode() + _number(zip_files) + TEXTS["ZIP_FILES_OF"].encode()
+    return FOUND + _number(zip_files) + TEXTS["ZIP_FILES_OF"].encode()
 
 
 def commented_count(zip_files, commented):
