@@ -43,6 +43,7 @@
 
 #include "archive_outcomes.h"
 #include "program_values.h"
+#include "report_lines.h"
 #include "run_modes.h"
 #include "run_window.h"
 #include "zip_comment_writer.h"
@@ -238,13 +239,19 @@ void Check(bool holds, const char* what, const Case& c) {
 }
 
 // Adding keeps its exact rule, which the locator decides.
+// One line that names the archive as failed, whatever the cause it gives.
+bool IsOneFailureLine(const std::vector<std::string>& lines, const std::string& archive) {
+  const std::string named = archive + kFailedMark;
+  return lines.size() == 1 && lines[0].compare(0, named.size(), named) == 0;
+}
+
 void CheckAdding(const Case& c, const Scratch& scratch, const QuietWindow& window) {
   bool stamped = false;
   const std::string expected = Expected(c, stamped);
   Check(ReadFile(scratch.archive) == expected, "the file is neither unchanged nor stamped", c);
   Check(RunCounters.CommentedCount == (stamped ? 1 : 0), "wrong commented count", c);
-  const std::vector<std::string> failure = {scratch.archive + " - Başarısız !"};
-  Check(window.lines == (stamped ? std::vector<std::string>{} : failure), "wrong Report lines", c);
+  Check(stamped ? window.lines.empty() : IsOneFailureLine(window.lines, scratch.archive),
+        "wrong Report lines", c);
 }
 
 // Replacing and stripping, judged by the readers' view alone. A new comment
@@ -264,9 +271,9 @@ void CheckReplacingOrStripping(const Case& c, const Scratch& scratch, const Quie
             (counted == 0 && output == c.file && record != std::string::npos &&
              record + kEndRecord == c.file.size() && CommentLengthAt(c.file, record) == 0),
         "nothing to strip where the readers see a comment", c);
-  const std::vector<std::string> failure = {scratch.archive + " - Başarısız !"};
   const bool quiet = counted == 1 || nothingToStrip;
-  Check(window.lines == (quiet ? std::vector<std::string>{} : failure), "wrong Report lines", c);
+  Check(quiet ? window.lines.empty() : IsOneFailureLine(window.lines, scratch.archive),
+        "wrong Report lines", c);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // header written from it) are held against the same bytes here.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,11 +159,25 @@ TEST_P(OutcomeTest, GivesItsLineCountsOnceAndTakesItsShareOfTheExitStatus) {
   RecordingWindow window;
   CountOutcome(row.outcome, kPath, window, 5);
   EXPECT_EQ(InUtf8(window.report), row.line);
+  const std::string expected = report_text::LineOf(row.outcome, kPath, 5);
+  EXPECT_EQ(InUtf8(expected.empty() ? Lines{} : Lines{expected}), row.line);
   EXPECT_EQ(*row.counter, 1);
   // Three ZIP-named files: this one and two that never reached the writer.
   EXPECT_EQ(FailedZipFileCount(3), row.success ? 2 : 3);
   EXPECT_EQ(RowOf(row.outcome).outcome, row.outcome);
   EXPECT_EQ(RowOf(row.outcome).rewritesArchive, row.rewrites);
+}
+
+// A new outcome has its row here, and its line among the tests' texts.
+TEST(OutcomeTableTest, EveryOutcomeIsPinnedHereAndKnownToTheTestsTexts) {
+  const std::vector<Outcome> pinned = Outcomes();
+  ASSERT_EQ(pinned.size(), std::size(kOutcomeTable));
+  ASSERT_EQ(std::size(report_text_fragments::kOutcomeEndings), std::size(kOutcomeTable));
+  for (std::size_t i = 0; i < pinned.size(); ++i) {
+    EXPECT_EQ(pinned[i].outcome, kOutcomeTable[i].outcome) << pinned[i].name;
+    EXPECT_EQ(report_text_fragments::kOutcomeEndings[i].outcome, kOutcomeTable[i].outcome)
+        << pinned[i].name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, OutcomeTest, ::testing::ValuesIn(Outcomes()),

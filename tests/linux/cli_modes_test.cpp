@@ -10,6 +10,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "archive_outcomes.h"
 #include "cli_run.h"
 #include "command.h"
 #include "comment_text.h"
@@ -156,7 +157,9 @@ class ModesTest : public ::testing::Test {
     return lines;
   }
 
-  std::string FailureLine(const std::string& name) const { return report_text::Failed(Path(name)); }
+  std::string FailureLine(const std::string& name, ArchiveOutcome outcome) const {
+    return report_text::LineOf(outcome, Path(name));
+  }
 
   ScratchFolder scratch;
   std::map<std::string, std::string> before;
@@ -191,7 +194,8 @@ TEST_F(ModesTest, ReplaceGivesEveryArchiveTheNewCommentAndKeepsItUpToTheLengthFi
 TEST_F(ModesTest, StripRemovesEveryCommentAndCountsTheStrippedOnes) {
   const CommandResult run = Run("--strip");
   EXPECT_EQ(run.exitStatus, 1) << run.output;  // the padded archive is refused
-  EXPECT_EQ(FailureLines(run.output), std::set<std::string>{FailureLine(kPadded)});
+  EXPECT_EQ(FailureLines(run.output),
+            std::set<std::string>{FailureLine(kPadded, ArchiveOutcome::Padded)});
   EXPECT_TRUE(EndsWith(run.output, Summary(9, report_text::StrippedCount(9, 4))));
   for (const std::string& name : kWithComment) {
     ExpectReadable(name, "");
@@ -206,8 +210,9 @@ TEST_F(ModesTest, StripRemovesEveryCommentAndCountsTheStrippedOnes) {
 TEST_F(ModesTest, StampingLeavesArchivesWithACommentAndPaddedOnesAsTheyWere) {
   const CommandResult run = Run("--comment 'Yeni yorum: ğüşöçı'");
   EXPECT_EQ(run.exitStatus, 1);
-  std::set<std::string> refused = {FailureLine(kPadded)};
-  for (const std::string& name : kWithComment) refused.insert(FailureLine(name));
+  std::set<std::string> refused = {FailureLine(kPadded, ArchiveOutcome::Padded)};
+  for (const std::string& name : kWithComment)
+    refused.insert(FailureLine(name, ArchiveOutcome::AlreadyCommented));
   EXPECT_EQ(FailureLines(run.output), refused);
   EXPECT_TRUE(EndsWith(run.output, Summary(9, report_text::CommentedCount(9, 4))));
   for (const std::string& name : kWithoutComment) ExpectReadable(name, comment);

@@ -34,6 +34,16 @@ inline std::string InOutError(const std::string& path, const std::string& messag
   return path + kFailed + " " + message;
 }
 
+// The Report line of an archive with this outcome; empty when it has none.
+inline std::string LineOf(ArchiveOutcome outcome, const std::string& path, long long code = 0) {
+  for (const report_text_fragments::OutcomeEnding& ending :
+       report_text_fragments::kOutcomeEndings) {
+    if (ending.outcome != outcome || ending.text == nullptr) continue;
+    return ending.withCode ? FailedWithCode(path, code) : path + *ending.text;
+  }
+  return {};
+}
+
 inline std::vector<std::string> StopLines() { return {kStopped, ""}; }
 
 inline std::string FoundZipFiles(long long zipFiles) {

@@ -36,6 +36,22 @@ TEXTS = {
     "STRIPPED": " tanesinin yorumu silindi.",
 }
 
+# Which fragment ends the Report line of each outcome of an archive (its
+# name in stamping/archive_outcomes.h); None for an outcome without a line.
+# "FAILED_WITH_CODE" lines go on with the error number.
+OUTCOME_LINES = {
+    "Commented": None,
+    "Stripped": None,
+    "NothingToStrip": None,
+    "AlreadyCommented": "FAILED",
+    "NoEndRecord": "FAILED",
+    "Padded": "FAILED",
+    "CommentTooLong": "FAILED",
+    "TwoEndRecords": "FAILED",
+    "ChangedUnderCopy": "FAILED",
+    "ErrorNumber": "FAILED_WITH_CODE",
+}
+
 FAILED = TEXTS["FAILED"].encode()
 FAILED_WITH_CODE = (TEXTS["FAILED"] + TEXTS["WITH_CODE"]).encode()
 STOPPED = TEXTS["STOPPED"].encode()
@@ -58,6 +74,16 @@ def failed(path):
 def failed_with_code(path, code):
     """The line of an archive or a folder that failed with an error number."""
     return path + FAILED_WITH_CODE + _number(code)
+
+
+def outcome_line(outcome, path, code=0):
+    """The Report line of an archive with this outcome; None when it has none."""
+    ending = OUTCOME_LINES[outcome]
+    if ending is None:
+        return None
+    if ending == "FAILED_WITH_CODE":
+        return failed_with_code(path, code)
+    return path + TEXTS[ending].encode()
 
 
 def in_out_error(path, message):
@@ -107,6 +133,10 @@ def _cpp_bytes(data):
                          for b in data) + '"'
 
 
+def _constant(name):
+    return "k" + "".join(part.capitalize() for part in name.split("_"))
+
+
 def cpp_header():
     lines = [
         "// Written by tests/support/report_texts.py from its texts; not edited by hand.",
@@ -114,11 +144,13 @@ def cpp_header():
         "",
         "#include <string>",
         "",
+        '#include "archive_outcomes.h"',
+        "",
         "namespace report_text_fragments {",
         "",
     ]
     for name, text in TEXTS.items():
-        constant = "k" + "".join(part.capitalize() for part in name.split("_"))
+        constant = _constant(name)
         lines += [
             "#ifdef _WIN32",
             f"inline const std::string {constant} = {_cpp_bytes(text.encode('cp1254'))};",
@@ -126,7 +158,26 @@ def cpp_header():
             f"inline const std::string {constant} = {_cpp_bytes(text.encode())};",
             "#endif",
         ]
-    lines += ["", "}  // namespace report_text_fragments", ""]
+    lines += [
+        "",
+        "// The fragment that ends each outcome's line, null for none, and whether",
+        "// the error number follows it.",
+        "struct OutcomeEnding {",
+        "  ArchiveOutcome outcome;",
+        "  const std::string* text;",
+        "  bool withCode;",
+        "};",
+        "",
+        "inline const OutcomeEnding kOutcomeEndings[] = {",
+    ]
+    for outcome, ending in OUTCOME_LINES.items():
+        if ending is None:
+            lines.append(f"    {{ArchiveOutcome::{outcome}, nullptr, false}},")
+        elif ending == "FAILED_WITH_CODE":
+            lines.append(f"    {{ArchiveOutcome::{outcome}, &kFailed, true}},")
+        else:
+            lines.append(f"    {{ArchiveOutcome::{outcome}, &{_constant(ending)}, false}},")
+    lines += ["};", "", "}  // namespace report_text_fragments", ""]
     return "\n".join(lines)
 
 
