@@ -34,6 +34,15 @@ inline std::string InOutError(const std::string& path, const std::string& messag
   return path + kFailed + " " + message;
 }
 
+// Whether report_texts.py names the line of this outcome.
+inline bool Knows(ArchiveOutcome outcome) {
+  for (const report_text_fragments::OutcomeEnding& ending :
+       report_text_fragments::kOutcomeEndings) {
+    if (ending.outcome == outcome) return true;
+  }
+  return false;
+}
+
 // The Report line of an archive with this outcome; empty when it has none.
 inline std::string LineOf(ArchiveOutcome outcome, const std::string& path, long long code = 0) {
   for (const report_text_fragments::OutcomeEnding& ending :

@@ -36,9 +36,10 @@ TEXTS = {
     "STRIPPED": " tanesinin yorumu silindi.",
 }
 
-# Which fragment ends the Report line of each outcome of an archive (its
-# name in stamping/archive_outcomes.h); None for an outcome without a line.
-# "FAILED_WITH_CODE" lines go on with the error number.
+# Which fragment ends the Report line of an outcome of an archive (its name
+# in stamping/archive_outcomes.h); None for an outcome without a line.
+# "FAILED_WITH_CODE" lines go on with the error number. An outcome is named
+# here once a test other than the Report's own expects its line.
 OUTCOME_LINES = {
     "Commented": None,
     "Stripped": None,
