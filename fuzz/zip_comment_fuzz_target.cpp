@@ -41,7 +41,9 @@
 #include <string>
 #include <vector>
 
+#include "archive_outcomes.h"
 #include "program_values.h"
+#include "report_lines.h"
 #include "run_modes.h"
 #include "run_window.h"
 #include "zip_comment_writer.h"
@@ -237,13 +239,19 @@ void Check(bool holds, const char* what, const Case& c) {
 }
 
 // Adding keeps its exact rule, which the locator decides.
+// One line that names the archive as failed, whatever the cause it gives.
+bool IsOneFailureLine(const std::vector<std::string>& lines, const std::string& archive) {
+  const std::string named = archive + kFailedMark;
+  return lines.size() == 1 && lines[0].compare(0, named.size(), named) == 0;
+}
+
 void CheckAdding(const Case& c, const Scratch& scratch, const QuietWindow& window) {
   bool stamped = false;
   const std::string expected = Expected(c, stamped);
   Check(ReadFile(scratch.archive) == expected, "the file is neither unchanged nor stamped", c);
   Check(RunCounters.CommentedCount == (stamped ? 1 : 0), "wrong commented count", c);
-  const std::vector<std::string> failure = {scratch.archive + " - Başarısız !"};
-  Check(window.lines == (stamped ? std::vector<std::string>{} : failure), "wrong Report lines", c);
+  Check(stamped ? window.lines.empty() : IsOneFailureLine(window.lines, scratch.archive),
+        "wrong Report lines", c);
 }
 
 // Replacing and stripping, judged by the readers' view alone. A new comment
@@ -254,18 +262,18 @@ void CheckReplacingOrStripping(const Case& c, const Scratch& scratch, const Quie
   const std::string comment = strip ? std::string() : c.comment;
   const bool rewritten = ReadersSeeOnlyTheNewComment(c.file, output, comment);
   Check(output == c.file || rewritten, "the readers see more than a new comment", c);
-  const std::int32_t counted = strip ? ModeCounters.StrippedCount : RunCounters.CommentedCount;
+  const std::int32_t counted = strip ? OutcomeCounters.StrippedCount : RunCounters.CommentedCount;
   Check(counted == 0 || (counted == 1 && rewritten), "wrong count", c);
   Check(counted == 1 || output == c.file, "changed but not counted", c);
   const std::size_t record = ReadersRecord(c.file);
-  const bool nothingToStrip = strip && ModeCounters.NothingToStripCount == 1;
+  const bool nothingToStrip = strip && OutcomeCounters.NothingToStripCount == 1;
   Check(!nothingToStrip ||
             (counted == 0 && output == c.file && record != std::string::npos &&
              record + kEndRecord == c.file.size() && CommentLengthAt(c.file, record) == 0),
         "nothing to strip where the readers see a comment", c);
-  const std::vector<std::string> failure = {scratch.archive + " - Başarısız !"};
   const bool quiet = counted == 1 || nothingToStrip;
-  Check(window.lines == (quiet ? std::vector<std::string>{} : failure), "wrong Report lines", c);
+  Check(quiet ? window.lines.empty() : IsOneFailureLine(window.lines, scratch.archive),
+        "wrong Report lines", c);
 }
 
 }  // namespace
@@ -277,7 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   QuietWindow window;
   RunCounters = TRunCounters{};
-  ModeCounters = TModeCounters{};
+  OutcomeCounters = TOutcomeCounters{};
   RunModes = TRunModes{};
   RunModes.comment = c.mode;
   const std::int32_t result = AddZipComment(scratch.archive, c.comment, window);

@@ -1,5 +1,6 @@
 #include "batch_run.h"
 
+#include "archive_outcomes.h"
 #include "comment_text.h"
 #include "commit_batch.h"
 #include "file_transfer.h"
@@ -83,7 +84,7 @@ ClickResult StartRun(RunWindow& window) {
 
   window.SetStartButtonCaption(kStopCaption);
   RunCounters = TRunCounters{};
-  ModeCounters = TModeCounters{};
+  OutcomeCounters = TOutcomeCounters{};
   window.SetRunControlsEnabled(false);
   const std::string savedPath = window.PathCaption();
   CommentText = std::move(comment.bytes);

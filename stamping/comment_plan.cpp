@@ -4,7 +4,7 @@
 
 namespace {
 
-CommentPlan Ending(const ZipEndRecord& record, CommentOutcome outcome, const std::string& comment) {
+CommentPlan Ending(const ZipEndRecord& record, ArchiveOutcome outcome, const std::string& comment) {
   CommentPlan plan;
   plan.outcome = outcome;
   plan.keptLength = record.KeptLength();
@@ -14,26 +14,24 @@ CommentPlan Ending(const ZipEndRecord& record, CommentOutcome outcome, const std
   return plan;
 }
 
-CommentPlan Unchanged(CommentOutcome outcome) {
+CommentPlan Unchanged(ArchiveOutcome outcome) {
   CommentPlan plan;
   plan.outcome = outcome;
   return plan;
 }
 
-CommentPlan Refused() { return Unchanged(CommentOutcome::Refused); }
-
 CommentPlan PlanOfMode(const ZipEndRecord& record, CommentMode mode, const std::string& comment) {
-  if (!record.found) return Refused();
   const bool hasComment = record.commentLength > 0;
   const bool padded = record.paddingLength > 0;
+  const bool tooLong = comment.size() > kMaxCommentBytes;
   switch (mode) {
     case CommentMode::Strip:
-      if (padded) return Refused();
-      if (!hasComment) return Unchanged(CommentOutcome::NothingToStrip);
-      return Ending(record, CommentOutcome::Stripped, "");
+      if (padded) return Unchanged(ArchiveOutcome::Padded);
+      if (!hasComment) return Unchanged(ArchiveOutcome::NothingToStrip);
+      return Ending(record, ArchiveOutcome::Stripped, "");
     case CommentMode::Replace: {
-      if (comment.size() > kMaxCommentBytes) return Refused();
-      CommentPlan plan = Ending(record, CommentOutcome::Commented, comment);
+      if (tooLong) return Unchanged(ArchiveOutcome::CommentTooLong);
+      CommentPlan plan = Ending(record, ArchiveOutcome::Commented, comment);
       // A second run, or one after another at once, finds the comment that
       // the first gave: no copy rewrites the same bytes and moves the date.
       plan.sameBytes = !padded && record.comment == comment;
@@ -42,22 +40,21 @@ CommentPlan PlanOfMode(const ZipEndRecord& record, CommentMode mode, const std::
     case CommentMode::AddWhereNone:
       break;
   }
-  if (hasComment && !padded) return Unchanged(CommentOutcome::AlreadyCommented);
-  if (hasComment || padded || comment.size() > kMaxCommentBytes) return Refused();
-  return Ending(record, CommentOutcome::Commented, comment);
-}
-
-// Every common reader takes the same record before and after: no other
-// signature of an end record lies behind the one acted on, neither now nor
-// in the new ending.
-bool ReadersAgree(const ZipEndRecord& record, const CommentPlan& plan) {
-  return !record.laterSignature && !EndingHoldsSignature(record, plan.tail);
+  if (hasComment && !padded) return Unchanged(ArchiveOutcome::AlreadyCommented);
+  if (padded) return Unchanged(ArchiveOutcome::Padded);
+  if (tooLong) return Unchanged(ArchiveOutcome::CommentTooLong);
+  return Ending(record, ArchiveOutcome::Commented, comment);
 }
 
 }  // namespace
 
+// Every common reader must take the same record before and after: no other
+// signature of an end record lies behind the one acted on, neither now nor
+// in the new ending.
 CommentPlan PlanComment(const ZipEndRecord& record, CommentMode mode, const std::string& comment) {
+  if (!record.found) return Unchanged(ArchiveOutcome::NoEndRecord);
+  if (record.laterSignature) return Unchanged(ArchiveOutcome::TwoEndRecords);
   const CommentPlan plan = PlanOfMode(record, mode, comment);
-  if (plan.outcome == CommentOutcome::Refused || ReadersAgree(record, plan)) return plan;
-  return Refused();
+  if (EndingHoldsSignature(record, plan.tail)) return Unchanged(ArchiveOutcome::TwoEndRecords);
+  return plan;
 }

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "report_lines.h"
+#include "archive_outcomes.h"
 #include "sync_serving_window.h"
 
 CommitBatch* RunCommitBatch = nullptr;
@@ -122,7 +122,7 @@ void CommitBatch::GiveOut() {
       continue;
     }
     if (entry.code != platform::kErrorSuccess) {
-      window_.AppendReportLine(FailedWithCodeLine(entry.copy->ArchivePath(), entry.code));
+      CountOutcome(ArchiveOutcome::ErrorNumber, entry.copy->ArchivePath(), window_, entry.code);
     } else {
       entry.copy->CountIn(window_);
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "archive_outcomes.h"
 #include "commit_batch.h"
 #include "file_system.h"
 #include "folder_listing.h"
@@ -278,9 +279,7 @@ std::int32_t Walk::StampInHolder(const std::string& path) {
 void Walk::StampArchive(const std::string& path) {
   window_.SetPathCaption(path);
   const std::int32_t result = StampInHolder(path);
-  if (result != 0) {
-    window_.AppendReportLine(FailedWithCodeLine(path, result));
-  }
+  if (result != 0) CountOutcome(ArchiveOutcome::ErrorNumber, path, window_, result);
 }
 
 }  // namespace

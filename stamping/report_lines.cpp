@@ -2,22 +2,18 @@
 
 namespace {
 
-const char* const kFailed = " - Başarısız !";
-
 std::string FoundZipFiles(std::int32_t zipFiles) {
   return "Bulunan " + std::to_string(zipFiles) + " adet zip dosyasından, ";
 }
 
 }  // namespace
 
-std::string NotCommentedLine(const std::string& archivePath) { return archivePath + kFailed; }
-
-std::string FailedWithCodeLine(const std::string& archivePath, std::int32_t code) {
-  return archivePath + kFailed + " Hata Kodu : " + std::to_string(code);
+std::string FailedWithCodeLine(const std::string& path, std::int32_t code) {
+  return path + kFailedMark + kErrorNumberMark + std::to_string(code);
 }
 
 std::string InOutErrorLine(const std::string& archivePath, const std::string& message) {
-  return archivePath + kFailed + " " + message;
+  return archivePath + kFailedMark + " " + message;
 }
 
 std::vector<std::string> StopLines() { return {"İşlem kullanıcı tarafından sonlandırıldı !", ""}; }

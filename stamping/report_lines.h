@@ -1,16 +1,20 @@
-// Every line that a run appends to the Report: the writer's, the walk's and
-// the run's own. Texts are native; numbers are decimal without grouping.
+// The texts of the Report: the marks of an archive's line (each outcome's
+// line is its row in archive_outcomes.h), the walk's line for a folder and
+// the run's own lines. Texts are native; numbers are decimal without
+// grouping.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The writer: an archive that was copied but received no comment.
-std::string NotCommentedLine(const std::string& archivePath);
+// Behind the path of an archive that did not end as the run's mode asks.
+inline constexpr char kFailedMark[] = " - Başarısız !";
+// Behind kFailedMark, before the error number of what failed.
+inline constexpr char kErrorNumberMark[] = " Hata Kodu : ";
 
-// The walk: an archive that the writer could not open, copy or replace.
-std::string FailedWithCodeLine(const std::string& archivePath, std::int32_t code);
+// The walk: a folder that could not be opened or listed.
+std::string FailedWithCodeLine(const std::string& path, std::int32_t code);
 
 // The run: an EInOutError that ended it, instead of the summary.
 std::string InOutErrorLine(const std::string& archivePath, const std::string& message);

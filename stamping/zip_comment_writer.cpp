@@ -5,6 +5,7 @@
 #include <new>
 #include <thread>
 
+#include "archive_outcomes.h"
 #include "comment_plan.h"
 #include "commit_batch.h"
 #include "file_system.h"
@@ -140,7 +141,7 @@ class ArchiveCopy : public WaitingCopy {
 
   platform::OpenedArchive archive;
   platform::TempCopy temp;
-  CommentOutcome outcome = CommentOutcome::Refused;
+  ArchiveOutcome outcome = ArchiveOutcome::ChangedUnderCopy;
   std::uint64_t bytes = 0;
 
   // A copy beside its archive waits: unnamed, a kill leaves it nowhere;
@@ -241,7 +242,7 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
   // The archive changed under the copy so that the ending found no place:
   // it stays as it is, and the copy goes.
   if (!copy.placed) {
-    CountOutcome(CommentOutcome::Refused, archivePath, window);
+    CountOutcome(ArchiveOutcome::ChangedUnderCopy, archivePath, window);
     return 0;
   }
   job->outcome = plan.outcome;

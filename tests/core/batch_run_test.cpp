@@ -6,6 +6,7 @@
 #include "maker_addresses.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_comment_writer.h"
 #include "zip_fixture.h"
@@ -14,14 +15,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const char* const kStopLine = "İşlem kullanıcı tarafından sonlandırıldı !";
-
-Lines Summary(int subfolders, int files, int zips, int commented) {
-  return {"", "Bulunan Alt Klasör Sayısı : " + std::to_string(subfolders),
-          "Bulunan Dosya Sayısı : " + std::to_string(files),
-          "Bulunan " + std::to_string(zips) + " adet zip dosyasından, " +
-              std::to_string(commented) + " tanesine yorum eklendi."};
-}
+using report_text::kStopped;
+using report_text::Summary;
 
 class RunTest : public ::testing::Test {
  protected:
@@ -69,7 +64,7 @@ TEST_F(RunTest, ARunStampsTheTreeAndEndsWithTheSummaryBackInTheIdleState) {
   EXPECT_EQ(result.failureCount, 1);
   EXPECT_FALSE(result.stopped);
   EXPECT_TRUE(runningStateSeen);
-  Lines expected{old + " - Başarısız !"};
+  Lines expected{report_text::Failed(old)};
   for (const std::string& line : Summary(1, 4, 3, 2)) expected.push_back(line);
   EXPECT_EQ(window.report, expected);
   EXPECT_EQ(window.reportClears, 1);
@@ -104,7 +99,7 @@ TEST_F(RunTest, ASecondRunFindsEveryArchiveCommentedAlready) {
   const ClickResult second = Button4Click(window);
   EXPECT_EQ(second.failureCount, 2);
   ASSERT_EQ(window.report.size(), 6u);
-  EXPECT_EQ(window.report.back(), "Bulunan 2 adet zip dosyasından, 0 tanesine yorum eklendi.");
+  EXPECT_EQ(window.report.back(), report_text::CommentedCount(2, 0));
 }
 
 TEST_F(RunTest, StopClicksDuringACopyAddTheirLinesAndTheRunEndsWithTheFullSummary) {
@@ -124,7 +119,7 @@ TEST_F(RunTest, StopClicksDuringACopyAddTheirLinesAndTheRunEndsWithTheFullSummar
 
   EXPECT_TRUE(result.stopped);
   EXPECT_EQ(result.zipFileCount, 1);
-  Lines expected{kStopLine, "", kStopLine, ""};
+  Lines expected{kStopped, "", kStopped, ""};
   for (const std::string& line : Summary(0, 1, 1, 1)) expected.push_back(line);
   EXPECT_EQ(window.report, expected);
   EXPECT_EQ(ArchiveCommentOf(ReadFileBytes(window.pathCaptions.front())), Comment());
@@ -137,7 +132,7 @@ TEST_F(RunTest, AClickOnDurOnlyRequestsTheStop) {
   const ClickResult result = Button4Click(window);
   EXPECT_EQ(result.outcome, ClickOutcome::StopRequested);
   EXPECT_TRUE(StopRequested);
-  EXPECT_EQ(window.report, (Lines{kStopLine, ""}));
+  EXPECT_EQ(window.report, report_text::StopLines());
   EXPECT_EQ(window.caption, "Dur");
   StopRequested = false;
 }

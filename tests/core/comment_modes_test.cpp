@@ -5,9 +5,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "archive_outcomes.h"
 #include "file_system.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "run_modes.h"
 #include "scratch_folder.h"
 #include "zip_comment_writer.h"
@@ -21,7 +23,7 @@ class ModesFixture : public ::testing::Test {
     MakeFolders(tempFolder);
     UseTempFolder(tempFolder + platform::PathSeparator());
     RunCounters = TRunCounters{};
-    ModeCounters = TModeCounters{};
+    OutcomeCounters = TOutcomeCounters{};
   }
 
   void TearDown() override {
@@ -64,7 +66,7 @@ struct Row {
   std::string after;
   std::int32_t commented;
   std::int32_t stripped;
-  bool failureLine;
+  ArchiveOutcome outcome;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -79,24 +81,28 @@ std::vector<Row> Rows() {
   const auto replace = CommentMode::Replace;
   const auto strip = CommentMode::Strip;
   return {
-      {"add_without_comment", add, plain, stamped, 1, 0, false},
-      {"add_over_a_comment", add, commented, commented, 0, 0, true},
-      {"add_padded", add, Padded(plain), Padded(plain), 0, 0, true},
-      {"add_hostile", add, hostile, hostile, 0, 0, true},
-      {"add_comment_ending_in_a_copy_of_its_record", add, ownCopy, ownCopy, 0, 0, true},
-      {"replace_without_comment", replace, plain, stamped, 1, 0, false},
-      {"replace_over_a_comment", replace, commented, stamped, 1, 0, false},
-      {"replace_padding", replace, Padded(plain), stamped, 1, 0, false},
+      {"add_without_comment", add, plain, stamped, 1, 0, ArchiveOutcome::Commented},
+      {"add_over_a_comment", add, commented, commented, 0, 0, ArchiveOutcome::AlreadyCommented},
+      {"add_padded", add, Padded(plain), Padded(plain), 0, 0, ArchiveOutcome::Padded},
+      {"add_hostile", add, hostile, hostile, 0, 0, ArchiveOutcome::NoEndRecord},
+      {"add_comment_ending_in_a_copy_of_its_record", add, ownCopy, ownCopy, 0, 0,
+       ArchiveOutcome::TwoEndRecords},
+      {"replace_without_comment", replace, plain, stamped, 1, 0, ArchiveOutcome::Commented},
+      {"replace_over_a_comment", replace, commented, stamped, 1, 0, ArchiveOutcome::Commented},
+      {"replace_padding", replace, Padded(plain), stamped, 1, 0, ArchiveOutcome::Commented},
       // Readers take the copy in the comment for the record: a new comment
       // would change the entries they list.
-      {"replace_comment_ending_in_a_copy_of_its_record", replace, ownCopy, ownCopy, 0, 0, true},
-      {"replace_hostile", replace, hostile, hostile, 0, 0, true},
-      {"replace_no_archive", replace, std::string(300, '\0'), std::string(300, '\0'), 0, 0, true},
-      {"strip_comment", strip, commented, plain, 0, 1, false},
-      {"strip_without_comment", strip, plain, plain, 0, 0, false},
-      {"strip_padded", strip, Padded(commented), Padded(commented), 0, 0, true},
-      {"strip_hostile", strip, hostile, hostile, 0, 0, true},
-      {"strip_comment_ending_in_a_copy_of_its_record", strip, ownCopy, ownCopy, 0, 0, true},
+      {"replace_comment_ending_in_a_copy_of_its_record", replace, ownCopy, ownCopy, 0, 0,
+       ArchiveOutcome::TwoEndRecords},
+      {"replace_hostile", replace, hostile, hostile, 0, 0, ArchiveOutcome::NoEndRecord},
+      {"replace_no_archive", replace, std::string(300, '\0'), std::string(300, '\0'), 0, 0,
+       ArchiveOutcome::NoEndRecord},
+      {"strip_comment", strip, commented, plain, 0, 1, ArchiveOutcome::Stripped},
+      {"strip_without_comment", strip, plain, plain, 0, 0, ArchiveOutcome::NothingToStrip},
+      {"strip_padded", strip, Padded(commented), Padded(commented), 0, 0, ArchiveOutcome::Padded},
+      {"strip_hostile", strip, hostile, hostile, 0, 0, ArchiveOutcome::NoEndRecord},
+      {"strip_comment_ending_in_a_copy_of_its_record", strip, ownCopy, ownCopy, 0, 0,
+       ArchiveOutcome::TwoEndRecords},
   };
 }
 
@@ -110,9 +116,11 @@ TEST_P(ModeRowTest, GivesTheArchiveWhatItsModeAsks) {
   ASSERT_EQ(Write(row.before, row.mode == CommentMode::Strip ? "" : kComment), 0);
   EXPECT_EQ(ReadFileBytes(archive), row.after);
   EXPECT_EQ(RunCounters.CommentedCount, row.commented);
-  EXPECT_EQ(ModeCounters.StrippedCount, row.stripped);
-  const std::vector<std::string> failed{archive + " - Başarısız !"};
-  EXPECT_EQ(window.report, row.failureLine ? failed : std::vector<std::string>{});
+  EXPECT_EQ(OutcomeCounters.StrippedCount, row.stripped);
+  const std::string line = report_text::LineOf(row.outcome, archive);
+  EXPECT_EQ(window.report,
+            line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
+  EXPECT_EQ(*RowOf(row.outcome).counter, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeRowTest, ::testing::ValuesIn(Rows()),

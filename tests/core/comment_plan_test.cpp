@@ -43,7 +43,7 @@ struct Row {
   CommentMode mode;
   ZipEndRecord record;
   std::string comment;
-  CommentOutcome outcome;
+  ArchiveOutcome outcome;
   std::string tail = {};  // when the bytes change
 };
 
@@ -53,41 +53,45 @@ const std::string kTooLong(65536, 'u');
 
 const Row kRows[] = {
     {"add_without_comment", CommentMode::AddWhereNone, Record(0), kComment,
-     CommentOutcome::Commented, kTail},
-    {"add_empty_comment", CommentMode::AddWhereNone, Record(0), "", CommentOutcome::Commented,
+     ArchiveOutcome::Commented, kTail},
+    {"add_empty_comment", CommentMode::AddWhereNone, Record(0), "", ArchiveOutcome::Commented,
      kNoComment},
     {"add_over_comment", CommentMode::AddWhereNone, Record(7), kComment,
-     CommentOutcome::AlreadyCommented},
-    {"add_padded", CommentMode::AddWhereNone, Record(0, 9000), kComment, CommentOutcome::Refused},
-    {"add_no_record", CommentMode::AddWhereNone, ZipEndRecord{}, kComment, CommentOutcome::Refused},
-    {"add_too_long", CommentMode::AddWhereNone, Record(0), kTooLong, CommentOutcome::Refused},
+     ArchiveOutcome::AlreadyCommented},
+    {"add_padded", CommentMode::AddWhereNone, Record(0, 9000), kComment, ArchiveOutcome::Padded},
+    {"add_no_record", CommentMode::AddWhereNone, ZipEndRecord{}, kComment,
+     ArchiveOutcome::NoEndRecord},
+    {"add_too_long", CommentMode::AddWhereNone, Record(0), kTooLong,
+     ArchiveOutcome::CommentTooLong},
     {"replace_without_comment", CommentMode::Replace, Record(0), kComment,
-     CommentOutcome::Commented, kTail},
-    {"replace_over_comment", CommentMode::Replace, Record(7), kComment, CommentOutcome::Commented,
+     ArchiveOutcome::Commented, kTail},
+    {"replace_over_comment", CommentMode::Replace, Record(7), kComment, ArchiveOutcome::Commented,
      kTail},
-    {"replace_padded", CommentMode::Replace, Record(0, 9000), kComment, CommentOutcome::Commented,
+    {"replace_padded", CommentMode::Replace, Record(0, 9000), kComment, ArchiveOutcome::Commented,
      kTail},
     {"replace_padded_with_comment", CommentMode::Replace, Record(7, 9000), kComment,
-     CommentOutcome::Commented, kTail},
-    {"replace_no_record", CommentMode::Replace, ZipEndRecord{}, kComment, CommentOutcome::Refused},
-    {"replace_too_long", CommentMode::Replace, Record(7), kTooLong, CommentOutcome::Refused},
-    {"strip_comment", CommentMode::Strip, Record(7), "", CommentOutcome::Stripped, kNoComment},
-    {"strip_without_comment", CommentMode::Strip, Record(0), "", CommentOutcome::NothingToStrip},
-    {"strip_padded", CommentMode::Strip, Record(7, 9000), "", CommentOutcome::Refused},
-    {"strip_no_record", CommentMode::Strip, ZipEndRecord{}, "", CommentOutcome::Refused},
+     ArchiveOutcome::Commented, kTail},
+    {"replace_no_record", CommentMode::Replace, ZipEndRecord{}, kComment,
+     ArchiveOutcome::NoEndRecord},
+    {"replace_too_long", CommentMode::Replace, Record(7), kTooLong, ArchiveOutcome::CommentTooLong},
+    {"strip_comment", CommentMode::Strip, Record(7), "", ArchiveOutcome::Stripped, kNoComment},
+    {"strip_without_comment", CommentMode::Strip, Record(0), "", ArchiveOutcome::NothingToStrip},
+    {"strip_padded", CommentMode::Strip, Record(7, 9000), "", ArchiveOutcome::Padded},
+    {"strip_no_record", CommentMode::Strip, ZipEndRecord{}, "", ArchiveOutcome::NoEndRecord},
     {"replace_with_signature_behind", CommentMode::Replace, Shadowed(30), kComment,
-     CommentOutcome::Refused},
-    {"strip_with_signature_behind", CommentMode::Strip, Shadowed(30), "", CommentOutcome::Refused},
+     ArchiveOutcome::TwoEndRecords},
+    {"strip_with_signature_behind", CommentMode::Strip, Shadowed(30), "",
+     ArchiveOutcome::TwoEndRecords},
     {"strip_nothing_with_signature_behind", CommentMode::Strip, Shadowed(0), "",
-     CommentOutcome::Refused},
+     ArchiveOutcome::TwoEndRecords},
     {"add_comment_holding_signature", CommentMode::AddWhereNone, Record(0), "a" + kSignature,
-     CommentOutcome::Refused},
+     ArchiveOutcome::TwoEndRecords},
     {"replace_comment_holding_signature", CommentMode::Replace, Record(7), kSignature + "z",
-     CommentOutcome::Refused},
+     ArchiveOutcome::TwoEndRecords},
     {"replace_length_field_starting_signature", CommentMode::Replace, Record(7),
-     std::string("\x05\x06", 2) + std::string(0x4B50 - 2, 'k'), CommentOutcome::Refused},
+     std::string("\x05\x06", 2) + std::string(0x4B50 - 2, 'k'), ArchiveOutcome::TwoEndRecords},
     {"add_comment_completing_signature_of_fields", CommentMode::AddWhereNone, FieldsEndingInPK(),
-     std::string(0x0605, 'x'), CommentOutcome::Refused},
+     std::string(0x0605, 'x'), ArchiveOutcome::TwoEndRecords},
 };
 
 class CommentPlanTest : public ::testing::TestWithParam<Row> {};
@@ -122,7 +126,7 @@ TEST(CommentPlanSameBytesTest, RewritesOnlyWhatWouldChange) {
     ZipEndRecord record = Record(static_cast<std::uint32_t>(c.old.size()), c.padding);
     record.comment = c.old;
     const CommentPlan plan = PlanComment(record, CommentMode::Replace, c.comment);
-    EXPECT_EQ(plan.outcome, CommentOutcome::Commented) << c.name;
+    EXPECT_EQ(plan.outcome, ArchiveOutcome::Commented) << c.name;
     EXPECT_EQ(plan.ChangesBytes(), c.rewrites) << c.name;
   }
 }

@@ -10,6 +10,7 @@
 #include "program_values.h"
 #include "recording_window.h"
 #include "report_lines.h"
+#include "report_texts.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class FakeCopy : public WaitingCopy {
     if (outcomes_.placed) {
       ++RunCounters.CommentedCount;
     } else {
-      window.AppendReportLine(NotCommentedLine(outcomes_.path));
+      window.AppendReportLine(report_text::Failed(outcomes_.path));
     }
   }
 
@@ -121,7 +122,7 @@ TEST_F(CommitBatchTest, TheReportReadsAsIfEachArchiveHadBeenCommittedAlone) {
   EXPECT_EQ(RunCounters.CommentedCount, 0);
   batch.Flush();
 
-  Lines expected = {"walk line after a", NotCommentedLine("b.zip")};
+  Lines expected = {"walk line after a", report_text::Failed("b.zip")};
   for (const std::string& line : StopLines()) expected.push_back(line);
   expected.push_back(FailedWithCodeLine("c.zip", platform::kErrorSharingViolation));
   EXPECT_EQ(window.report, expected);
@@ -220,5 +221,5 @@ TEST_F(CommitBatchTest, AClickDuringTheCommitIsHandledAndItsLinesComeBehind) {
   Wait(batch, {"1.zip", "F", false});
   batch.Flush();
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(window.report, (Lines{NotCommentedLine("1.zip"), "stop line"}));
+  EXPECT_EQ(window.report, (Lines{report_text::Failed("1.zip"), "stop line"}));
 }

@@ -6,6 +6,7 @@
 #include "folder_walk.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -107,7 +108,8 @@ TEST_F(WalkTest, NamesDecideWhatGoesToTheWriterNotContents) {
   EXPECT_EQ(RunCounters.FileCount, 5);
   EXPECT_TRUE(Stamped("Arsiv/arsiv.zip/ic.zip"));
   EXPECT_FALSE(Stamped("Arsiv/arsiv.zip.bak"));
-  EXPECT_EQ(window.report, std::vector<std::string>{scratch / "Arsiv/notazip" + " - Başarısız !"});
+  EXPECT_EQ(window.report,
+            std::vector<std::string>{report_text::Failed(scratch / "Arsiv/notazip")});
 }
 
 TEST_F(WalkTest, AChosenFolderWhoseNameBeginsWithADotIsPassedOver) {
@@ -132,8 +134,8 @@ TEST_F(WalkTest, AFolderThatCannotBeListedHasItsOwnLine) {
   EXPECT_EQ(RunCounters.FileCount, 0);
   EXPECT_EQ(RunCounters.UnlistedFolderCount, 2);
   EXPECT_EQ(window.report,
-            (std::vector<std::string>{missing + " - Başarısız ! Hata Kodu : 2",
-                                      missingContents + " - Başarısız ! Hata Kodu : 2"}));
+            (std::vector<std::string>{report_text::FailedWithCode(missing, 2),
+                                      report_text::FailedWithCode(missingContents, 2)}));
 }
 
 TEST_F(WalkTest, AStopDuringACopyFinishesThatArchiveAndHandlesNoFurtherEntry) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "archive_outcomes.h"
 #include "file_system.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "temp_names.h"
 #include "zip_comment_writer.h"
@@ -34,7 +36,7 @@ class WriterTest : public ::testing::Test {
 struct ContentCase {
   const char* name;
   std::string content;
-  bool receivesComment;
+  ArchiveOutcome outcome;
 };
 
 std::string EndsInTwoZerosWithoutRecord() { return std::string(300, 'x') + std::string(2, '\0'); }
@@ -46,20 +48,21 @@ std::string EmptyArchive() { return StoredZip({}); }  // the end record alone, 2
 TEST_F(WriterTest, PlacesTheCommentOnlyBehindAnEndRecordWithoutOne) {
   const std::uint32_t block = kCopyBlockSize;
   const ContentCase kCases[] = {
-      {"small archive", StoredZip({{"a.txt", "merhaba"}}), true},
-      {"end record alone", EmptyArchive(), true},
-      {"exactly one block", StoredZipOfSize(block), true},
-      {"one block and one byte", StoredZipOfSize(block + 1), true},
-      {"one block and 21 bytes", StoredZipOfSize(block + 21), true},
-      {"one block and 22 bytes", StoredZipOfSize(block + 22), true},
-      {"three blocks less one byte", StoredZipOfSize(3 * block - 1), true},
-      {"three blocks", StoredZipOfSize(3 * block), true},
-      {"archive with a comment", StoredZip({{"a.txt", "x"}}, "eski yorum"), false},
-      {"empty file", "", false},
-      {"one zero byte", std::string(1, '\0'), false},
-      {"two zero bytes", std::string(2, '\0'), false},
-      {"two zeros but no end record", EndsInTwoZerosWithoutRecord(), false},
-      {"record signature too early", StoredZip({}) + std::string(2, '\0'), false},
+      {"small archive", StoredZip({{"a.txt", "merhaba"}}), ArchiveOutcome::Commented},
+      {"end record alone", EmptyArchive(), ArchiveOutcome::Commented},
+      {"exactly one block", StoredZipOfSize(block), ArchiveOutcome::Commented},
+      {"one block and one byte", StoredZipOfSize(block + 1), ArchiveOutcome::Commented},
+      {"one block and 21 bytes", StoredZipOfSize(block + 21), ArchiveOutcome::Commented},
+      {"one block and 22 bytes", StoredZipOfSize(block + 22), ArchiveOutcome::Commented},
+      {"three blocks less one byte", StoredZipOfSize(3 * block - 1), ArchiveOutcome::Commented},
+      {"three blocks", StoredZipOfSize(3 * block), ArchiveOutcome::Commented},
+      {"archive with a comment", StoredZip({{"a.txt", "x"}}, "eski yorum"),
+       ArchiveOutcome::AlreadyCommented},
+      {"empty file", "", ArchiveOutcome::NoEndRecord},
+      {"one zero byte", std::string(1, '\0'), ArchiveOutcome::NoEndRecord},
+      {"two zero bytes", std::string(2, '\0'), ArchiveOutcome::NoEndRecord},
+      {"two zeros but no end record", EndsInTwoZerosWithoutRecord(), ArchiveOutcome::NoEndRecord},
+      {"record signature too early", StoredZip({}) + std::string(2, '\0'), ArchiveOutcome::Padded},
   };
   const std::string comment(300, 'c');
   for (const ContentCase& c : kCases) {
@@ -67,11 +70,13 @@ TEST_F(WriterTest, PlacesTheCommentOnlyBehindAnEndRecordWithoutOne) {
     RunCounters = TRunCounters{};
     window.report.clear();
     ASSERT_EQ(Stamp(c.content, comment), 0);
-    const std::string expected = c.receivesComment ? WithComment(c.content, comment) : c.content;
+    const bool receivesComment = c.outcome == ArchiveOutcome::Commented;
+    const std::string expected = receivesComment ? WithComment(c.content, comment) : c.content;
     EXPECT_EQ(ReadFileBytes(archive), expected);
-    EXPECT_EQ(RunCounters.CommentedCount, c.receivesComment ? 1 : 0);
-    const std::vector<std::string> failureLine{archive + " - Başarısız !"};
-    EXPECT_EQ(window.report, c.receivesComment ? std::vector<std::string>{} : failureLine);
+    EXPECT_EQ(RunCounters.CommentedCount, receivesComment ? 1 : 0);
+    const std::string line = report_text::LineOf(c.outcome, archive);
+    EXPECT_EQ(window.report,
+              line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
   }
 }
 

@@ -11,6 +11,7 @@
 #include "Pathlab.h"
 #include "form1_run_window.h"
 #include "main_window_fixture.h"
+#include "report_texts.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ TEST_F(MainWindowTest, ThePortDrivesTheFourRunControlsTheCaptionLabelAndReport) 
 TEST_F(MainWindowTest, EveryAppendedLineIsALineOfTheReportEmptyOnesFirstOfAll) {
   struct Case {
     std::vector<std::string> lines;
-    const char* text;
+    std::string text;
   };
   const Case cases[] = {
-      {{"", "Bulunan Dosya Sayısı : 0"}, "\nBulunan Dosya Sayısı : 0"},
+      {{"", report_text::kFiles + "0"}, "\n" + report_text::kFiles + "0"},
       {{"", ""}, "\n"},
       {{"", "", "son"}, "\n\nson"},
       {{"ilk", "", "son"}, "ilk\n\nson"},
@@ -91,7 +92,7 @@ TEST_F(MainWindowTest, EveryAppendedLineIsALineOfTheReportEmptyOnesFirstOfAll) {
   for (const Case& c : cases) {
     port.ClearReport();
     for (const std::string& line : c.lines) port.AppendReportLine(line);
-    EXPECT_EQ(form.Memo2->toPlainText(), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(form.Memo2->toPlainText(), QString::fromStdString(c.text)) << c.text;
     EXPECT_EQ(form.Memo2->document()->blockCount(), int(c.lines.size())) << c.text;
   }
 }

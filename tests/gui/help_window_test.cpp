@@ -14,6 +14,7 @@
 
 #include "Unit4.h"
 #include "maker_addresses.h"
+#include "report_texts.h"
 #include "run_fixture.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST_F(RunTest, HelpOpenedDuringARunKeepsDurUnreachableUntilItCloses) {
   TForm4 help(&form);
   Form4 = &help;
   WriteFileBytes(tree / "buyuk.zip", StoredZipOfSize(3 * 1024 * 1024));
-  const QString stopLine = QString::fromUtf8("İşlem kullanıcı tarafından sonlandırıldı !");
+  const QString stopLine = QString::fromStdString(report_text::kStopped);
   enum class Step { OpenHelp, PressDurWhileHelpShows, PressTamam, PressDur, Done };
   Step step = Step::OpenHelp;
   int refusedPresses = 0;
@@ -250,8 +251,7 @@ TEST_F(RunTest, HelpOpenedDuringARunKeepsDurUnreachableUntilItCloses) {
 
   ASSERT_EQ(step, Step::Done) << "the run ended before every step was taken";
   EXPECT_EQ(Report().count(stopLine), 1);
-  EXPECT_EQ(Report().back(),
-            QString::fromUtf8("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."));
+  EXPECT_EQ(Report().back(), QString::fromStdString(report_text::CommentedCount(1, 1)));
   EXPECT_TRUE(form.isEnabled());
 }
 

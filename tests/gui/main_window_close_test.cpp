@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "independent_reader.h"
+#include "report_texts.h"
 #include "run_fixture.h"
 
 namespace {
@@ -43,8 +44,7 @@ TEST_F(RunTest, ClosingDuringARunLetsTheRunFinishThenTheProgramEnds) {
   EXPECT_TRUE(closeAsked);
   EXPECT_TRUE(visibleAfterClose);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(Report().back(),
-            QString::fromUtf8("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."));
+  EXPECT_EQ(Report().back(), QString::fromStdString(report_text::CommentedCount(1, 1)));
   EXPECT_EQ(ZipfileComment(big), ExpectedComment(""));
 }
 

@@ -6,11 +6,18 @@
 
 #include "Unit4.h"
 #include "independent_reader.h"
+#include "report_texts.h"
 #include "run_fixture.h"
 
 namespace {
 
 QString Q(const std::string& native) { return QString::fromStdString(native); }
+
+QStringList Q(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list << Q(line);
+  return list;
+}
 
 TEST_F(RunTest, ARunStampsTheTreeAndPutsTheWindowBackAsItWas) {
   const std::string a = Archive("a.zip");
@@ -27,11 +34,8 @@ TEST_F(RunTest, ARunStampsTheTreeAndPutsTheWindowBackAsItWas) {
 
   const QStringList report = Report();
   ASSERT_EQ(report.size(), 5) << form.Memo2->toPlainText().toStdString();
-  EXPECT_EQ(report[0], Q(d + " - Başarısız !"));
-  EXPECT_EQ(report.mid(1), QStringList({"", QString::fromUtf8("Bulunan Alt Klasör Sayısı : 1"),
-                                        QString::fromUtf8("Bulunan Dosya Sayısı : 4"),
-                                        QString::fromUtf8("Bulunan 3 adet zip dosyasından, 2 "
-                                                          "tanesine yorum eklendi.")}));
+  EXPECT_EQ(report[0], Q(report_text::Failed(d)));
+  EXPECT_EQ(report.mid(1), Q(report_text::Summary(1, 4, 3, 2)));
 
   EXPECT_EQ(ZipfileComment(a), ExpectedComment("Arşiv yorumu"));
   EXPECT_EQ(ZipfileComment(b), ExpectedComment("Arşiv yorumu"));
@@ -88,12 +92,9 @@ TEST_P(StopTest, AStopDuringALargeArchiveEndsTheWalkAfterItWithTheFullSummary) {
 
   QStringList expected;
   for (int i = 0; i < stopClicks; ++i) {
-    expected << QString::fromUtf8("İşlem kullanıcı tarafından sonlandırıldı !") << "";
+    expected << Q(report_text::StopLines());
   }
-  expected << "" << QString::fromUtf8("Bulunan Alt Klasör Sayısı : 0")
-           << QString::fromUtf8("Bulunan Dosya Sayısı : %1").arg(stamped)
-           << QString::fromUtf8("Bulunan %1 adet zip dosyasından, %1 tanesine yorum eklendi.")
-                  .arg(stamped);
+  expected << Q(report_text::Summary(0, stamped, stamped, stamped));
   EXPECT_EQ(Report(), expected);
   EXPECT_EQ(form.Button4->text(), QString::fromUtf8("Başla"));
   EXPECT_FALSE(StopRequested);
@@ -137,14 +138,14 @@ TEST_P(ClickAfterStopTest, StartsTheNextRunOnlyOnceTheDoubleClickTimeIsOver) {
   RunWithSamples();
   ASSERT_TRUE(stopped);
   const QStringList stoppedReport = Report();
-  ASSERT_EQ(stoppedReport.front(), QString::fromUtf8("İşlem kullanıcı tarafından sonlandırıldı !"));
+  ASSERT_EQ(stoppedReport.front(), Q(report_text::kStopped));
 
   duringRun = nullptr;
   if (c.startsRun) QTest::qWait(c.doubleClickMs + 50);
   RunWithSamples();
   if (c.startsRun) {
     // The next run meets the stamped archive, which has a comment now.
-    EXPECT_EQ(Report().front(), Q(big + " - Başarısız !"));
+    EXPECT_EQ(Report().front(), Q(report_text::Failed(big)));
   } else {
     EXPECT_EQ(Report(), stoppedReport);
   }
@@ -188,7 +189,7 @@ TEST_F(RunTest, AnIoErrorIsShownAndTheWindowGoesBackToIdle) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
   EXPECT_EQ(messages[0].text, "I/O error 112");  // a full disk, by its Windows number
-  EXPECT_EQ(Report(), QStringList({Q(big + " - Başarısız ! I/O error 112")}));
+  EXPECT_EQ(Report(), QStringList({Q(report_text::InOutError(big, "I/O error 112"))}));
   EXPECT_EQ(ReadFileBytes(big), content);
   EXPECT_TRUE(TempFilesIn(temp.path()).empty());
 
@@ -250,8 +251,7 @@ TEST_F(RunTest, HelpCanBeOpenedWhileTheRunGoesOn) {
   EXPECT_TRUE(opened);
   EXPECT_TRUE(help.isVisible());
   EXPECT_FALSE(form.isEnabled());  // until the Help window leads back
-  EXPECT_EQ(Report().back(),
-            QString::fromUtf8("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."));
+  EXPECT_EQ(Report().back(), Q(report_text::CommentedCount(1, 1)));
 }
 
 }  // namespace
@@ -273,8 +273,7 @@ TEST_F(RunTest, AChosenFolderThatIsALinkIsWalkedThroughTheLink) {
   EXPECT_EQ(form.PathLabel1->Caption(), QString::fromStdString(link));
   RunWithSamples();
 
-  EXPECT_EQ(Report().back(),
-            QString::fromUtf8("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."));
+  EXPECT_EQ(Report().back(), Q(report_text::CommentedCount(1, 1)));
   EXPECT_EQ(ZipfileComment(inside), ExpectedComment(""));
   EXPECT_EQ(ZipfileComment(elsewhere / "disari.zip"), "");
   EXPECT_EQ(form.PathLabel1->Caption(), QString::fromStdString(link));

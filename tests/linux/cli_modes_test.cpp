@@ -10,9 +10,11 @@
 #include <sstream>
 #include <tuple>
 
+#include "archive_outcomes.h"
 #include "cli_run.h"
 #include "command.h"
 #include "comment_text.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -150,23 +152,25 @@ class ModesTest : public ::testing::Test {
     std::set<std::string> lines;
     std::istringstream in(report);
     for (std::string line; std::getline(in, line);) {
-      if (line.find(" - Başarısız !") != std::string::npos) lines.insert(line);
+      if (line.find(report_text::kFailed) != std::string::npos) lines.insert(line);
     }
     return lines;
   }
 
-  std::string FailureLine(const std::string& name) const { return Path(name) + " - Başarısız !"; }
+  std::string FailureLine(const std::string& name, ArchiveOutcome outcome) const {
+    return report_text::LineOf(outcome, Path(name));
+  }
 
   ScratchFolder scratch;
   std::map<std::string, std::string> before;
   const std::string comment = ComposeCommentText("Yeni yorum: ğüşöçı").bytes;
 };
 
+// One subfolder, and as many files as ZIP-named files.
 std::string Summary(int zipFiles, const std::string& lastLine) {
-  return "\nBulunan Alt Klasör Sayısı : 1\n"
-         "Bulunan Dosya Sayısı : " +
-         std::to_string(zipFiles) + "\nBulunan " + std::to_string(zipFiles) +
-         " adet zip dosyasından, " + lastLine + "\n";
+  std::vector<std::string> lines = report_text::Summary(1, zipFiles, zipFiles, 0);
+  lines.back() = lastLine;
+  return report_text::Text(lines);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -178,7 +182,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 TEST_F(ModesTest, ReplaceGivesEveryArchiveTheNewCommentAndKeepsItUpToTheLengthField) {
   const CommandResult run = Run("--replace --comment 'Yeni yorum: ğüşöçı'");
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_EQ(run.output, Summary(9, "9 tanesine yorum eklendi."));
+  EXPECT_EQ(run.output, Summary(9, report_text::CommentedCount(9, 9)));
   for (const std::string& name : Archives()) {
     ExpectReadable(name, comment);
     ExpectKeptUpToTheLengthField(name);
@@ -190,8 +194,9 @@ TEST_F(ModesTest, ReplaceGivesEveryArchiveTheNewCommentAndKeepsItUpToTheLengthFi
 TEST_F(ModesTest, StripRemovesEveryCommentAndCountsTheStrippedOnes) {
   const CommandResult run = Run("--strip");
   EXPECT_EQ(run.exitStatus, 1) << run.output;  // the padded archive is refused
-  EXPECT_EQ(FailureLines(run.output), std::set<std::string>{FailureLine(kPadded)});
-  EXPECT_TRUE(EndsWith(run.output, Summary(9, "4 tanesinin yorumu silindi.")));
+  EXPECT_EQ(FailureLines(run.output),
+            std::set<std::string>{FailureLine(kPadded, ArchiveOutcome::Padded)});
+  EXPECT_TRUE(EndsWith(run.output, Summary(9, report_text::StrippedCount(9, 4))));
   for (const std::string& name : kWithComment) {
     ExpectReadable(name, "");
     ExpectKeptUpToTheLengthField(name);
@@ -205,10 +210,11 @@ TEST_F(ModesTest, StripRemovesEveryCommentAndCountsTheStrippedOnes) {
 TEST_F(ModesTest, StampingLeavesArchivesWithACommentAndPaddedOnesAsTheyWere) {
   const CommandResult run = Run("--comment 'Yeni yorum: ğüşöçı'");
   EXPECT_EQ(run.exitStatus, 1);
-  std::set<std::string> refused = {FailureLine(kPadded)};
-  for (const std::string& name : kWithComment) refused.insert(FailureLine(name));
+  std::set<std::string> refused = {FailureLine(kPadded, ArchiveOutcome::Padded)};
+  for (const std::string& name : kWithComment)
+    refused.insert(FailureLine(name, ArchiveOutcome::AlreadyCommented));
   EXPECT_EQ(FailureLines(run.output), refused);
-  EXPECT_TRUE(EndsWith(run.output, Summary(9, "4 tanesine yorum eklendi.")));
+  EXPECT_TRUE(EndsWith(run.output, Summary(9, report_text::CommentedCount(9, 4))));
   for (const std::string& name : kWithoutComment) ExpectReadable(name, comment);
   for (const std::string& name : kWithComment) EXPECT_EQ(ReadFileBytes(Path(name)), before[name]);
   EXPECT_EQ(ReadFileBytes(Path(kPadded)), before[kPadded]);

@@ -16,6 +16,7 @@
 #include "control_escapes.h"
 #include "message_catalog.h"
 #include "messages.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -51,12 +52,8 @@ TEST_F(CliTest, AWholeRunWritesTheReportLinesToTheReportStream) {
 
   EXPECT_EQ(Run({"--comment", "satır 1\nsatır 2", scratch / "Arsiv"}), kExitSomeFailed);
 
-  EXPECT_EQ(out.str(), scratch / "Arsiv/eski.zip" +
-                           " - Başarısız !\n"
-                           "\n"
-                           "Bulunan Alt Klasör Sayısı : 1\n"
-                           "Bulunan Dosya Sayısı : 2\n"
-                           "Bulunan 2 adet zip dosyasından, 1 tanesine yorum eklendi.\n");
+  EXPECT_EQ(out.str(), report_text::Failed(scratch / "Arsiv/eski.zip") + "\n" +
+                           report_text::Text(report_text::Summary(1, 2, 2, 1)));
   // no progress line when the messages go to no terminal; the hint only
   EXPECT_EQ(err.str(),
             "zelvora-cli: archives that already had a comment: 1; they are left as they are, "
@@ -155,9 +152,7 @@ TEST_F(CliTest, TheNamedFolderIsWalkedWhateverItsName) {
     ASSERT_EQ(::chdir(c.from.c_str()), 0);
     WriteFileBytes(c.archive, fresh);
     EXPECT_EQ(Run({"--comment", "x", "--dry-run", c.folder}), kExitAllCommented) << err.str();
-    EXPECT_NE(out.str().find("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."),
-              std::string::npos)
-        << out.str();
+    EXPECT_NE(out.str().find(report_text::CommentedCount(1, 1)), std::string::npos) << out.str();
     EXPECT_EQ(Run({"--comment", "x", c.folder}), kExitAllCommented) << err.str();
     EXPECT_EQ(ReadFileBytes(c.archive), stamped);
     ASSERT_EQ(::chdir(testsFolder.c_str()), 0);
@@ -174,9 +169,8 @@ TEST_F(CliTest, ArchivesThatHadACommentAreCountedOnTheMessageStream) {
   EXPECT_EQ(err.str(), "");
 
   EXPECT_EQ(Run({"--comment", "ikinci", scratch / "Arsiv"}), kExitSomeFailed);
-  EXPECT_NE(out.str().find(archive + " - Başarısız !\n"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("Bulunan 2 adet zip dosyasından, 0 tanesine yorum eklendi.\n"),
-            std::string::npos)
+  EXPECT_NE(out.str().find(report_text::Failed(archive) + "\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find(report_text::CommentedCount(2, 0) + "\n"), std::string::npos)
       << out.str();
   EXPECT_EQ(err.str(),
             "zelvora-cli: archives that already had a comment: 2; they are left as they are, "
@@ -204,7 +198,7 @@ TEST_F(CliTest, OnATerminalTheReportShowsControlCharactersEscaped) {
     io.reportOnTerminal = onTerminal;
     EXPECT_EQ(Run({"--dry-run", scratch / "Arsiv"}), kExitSomeFailed);
     const std::string shown = onTerminal ? scratch / "Arsiv/k\\x1B]0;x\\x07\\x1B[2J.zip" : name;
-    EXPECT_NE(out.str().find(shown + " - Başarısız !\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(report_text::Failed(shown) + "\n"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find('\x1B') == std::string::npos, onTerminal) << out.str();
   }
 }
@@ -219,9 +213,7 @@ TEST_F(CliTest, AChosenFolderThatIsALinkIsWalkedThroughTheLink) {
   EXPECT_EQ(Run({scratch / "baglanti"}), kExitAllCommented) << err.str();
   EXPECT_EQ(ReadFileBytes(archive), WithComment(fresh, ComposeCommentText("").bytes));
   EXPECT_EQ(ReadFileBytes(scratch / "Disari/d.zip"), fresh);
-  EXPECT_NE(out.str().find("Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi."),
-            std::string::npos)
-      << out.str();
+  EXPECT_NE(out.str().find(report_text::CommentedCount(1, 1)), std::string::npos) << out.str();
 }
 
 // The catalog as msgfmt writes it, in either byte order, and bytes that are
@@ -288,8 +280,8 @@ TEST_F(CliTest, AStopRequestBecomesAClickOnDur) {
 
   EXPECT_EQ(Run({"--comment", "yorum", scratch / "Arsiv"}), kExitStopped);
 
-  EXPECT_EQ(out.str().rfind("İşlem kullanıcı tarafından sonlandırıldı !\n\n"
-                            "İşlem kullanıcı tarafından sonlandırıldı !\n\n",
+  EXPECT_EQ(out.str().rfind(report_text::Text(report_text::StopLines()) +
+                                report_text::Text(report_text::StopLines()),
                             0),
             0u)
       << out.str();
@@ -366,11 +358,8 @@ TEST(CliSignals, StopSignalsStopAfterTheArchiveInProgressWithTheSummary) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 3);
     const std::string report = ReadFileBytes(output);
-    EXPECT_EQ(report,
-              "İşlem kullanıcı tarafından sonlandırıldı !\n\n\n"
-              "Bulunan Alt Klasör Sayısı : 0\n"
-              "Bulunan Dosya Sayısı : 1\n"
-              "Bulunan 1 adet zip dosyasından, 1 tanesine yorum eklendi.\n");
+    EXPECT_EQ(report, report_text::Text(report_text::StopLines()) +
+                          report_text::Text(report_text::Summary(0, 1, 1, 1)));
     int commented = 0;
     for (const char* name : {"a.zip", "b.zip", "c.zip"}) {
       const std::string bytes = ReadFileBytes(scratch / ("Arsiv/" + std::string(name)));

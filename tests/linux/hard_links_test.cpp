@@ -8,6 +8,7 @@
 #include <string>
 
 #include "command.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -75,7 +76,7 @@ TEST_F(HardLinkTest, HiddenFileOfOursWithAnotherNameStaysAndIsNamed) {
     EXPECT_EQ(notes,
               "zelvora-cli: a hidden file with other names is left: " + (scratch / hidden) + "\n")
         << options;
-    EXPECT_NE(run.output.find("Bulunan Dosya Sayısı : 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(report_text::kFiles + "1\n"), std::string::npos) << run.output;
     EXPECT_EQ(ReadFileBytes(scratch / hidden), plain);
   }
 }

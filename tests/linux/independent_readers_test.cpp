@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "comment_text.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -89,6 +90,7 @@ TEST_F(ReadersTest, AnArchiveWithACommentOfItsOwnKeepsIt) {
   const std::string before = ReadFileBytes(scratch / "Arsiv/yorumlu.zip");
   const CommandResult run = Stamp();
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_NE(run.output.find("yorumlu.zip - Başarısız !\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(report_text::Failed("yorumlu.zip") + "\n"), std::string::npos)
+      << run.output;
   EXPECT_EQ(ReadFileBytes(scratch / "Arsiv/yorumlu.zip"), before);
 }

@@ -18,6 +18,7 @@
 #include "process_threads.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_comment_writer.h"
 #include "zip_fixture.h"
@@ -181,7 +182,8 @@ TEST_F(ReplaceTest, AFailedWriteEndsTheRunAndLeavesTheArchiveUntouched) {
   }
   EXPECT_EQ(result.outcome, ClickOutcome::RunFailed);
   EXPECT_EQ(result.message, "I/O error 112");
-  EXPECT_EQ(window.report, std::vector<std::string>{archive + " - Başarısız ! I/O error 112"});
+  EXPECT_EQ(window.report,
+            std::vector<std::string>{report_text::InOutError(archive, "I/O error 112")});
   EXPECT_EQ(ReadFileBytes(archive), big);
   EXPECT_EQ(window.caption, "Başla");
   EXPECT_TRUE(window.controlsEnabled);

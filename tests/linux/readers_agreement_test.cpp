@@ -8,6 +8,7 @@
 #include <string>
 
 #include "command.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -83,7 +84,7 @@ TEST_P(ReadersAgreementTest, ActsOnlyWhereEveryReaderTakesTheSameRecord) {
   const std::string after = ReadersView(archive);
   if (c.refused) {
     EXPECT_EQ(ReadFileBytes(archive), bytesBefore);
-    EXPECT_NE(run.output.find(archive + " - Başarısız !"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(report_text::Failed(archive)), std::string::npos) << run.output;
     EXPECT_NE(run.exitStatus, 0);
     EXPECT_EQ(after, before);
     return;

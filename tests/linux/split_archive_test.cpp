@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_F(SplitArchiveTest, LastSegmentHoldingTheWholeDirectoryIsStamped) {
   const std::string first = ReadFileBytes(scratch / "Arsiv/bol.z01");
   const CommandResult run = Stamp();
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_NE(run.output.find("1 tanesine yorum eklendi"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(report_text::CommentedCount(1, 1)), std::string::npos) << run.output;
   EXPECT_NE(SevenZip("t").find("Everything is Ok"), std::string::npos);
   EXPECT_NE(SevenZip("l").find("yorum"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(scratch / "Arsiv/bol.z01"), first);
@@ -56,7 +57,7 @@ TEST_F(SplitArchiveTest, LastSegmentWhoseDirectoryBeginsEarlierIsLeftAsItIs) {
       "cd ..");
   const std::string last = ReadFileBytes(scratch / "Arsiv/bol.zip");
   const CommandResult run = Stamp();
-  EXPECT_NE(run.output.find(scratch / "Arsiv/bol.zip - Başarısız !"), std::string::npos)
+  EXPECT_NE(run.output.find(report_text::Failed(scratch / "Arsiv/bol.zip")), std::string::npos)
       << run.output;
   EXPECT_EQ(ReadFileBytes(scratch / "Arsiv/bol.zip"), last);
   EXPECT_NE(SevenZip("t").find("Everything is Ok"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "folder_walk.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -55,8 +56,8 @@ TEST_F(LinkTest, ALinkNamedLikeAnArchiveIsAFileTheWriterRefuses) {
   std::vector<std::string> report = window.report;
   std::sort(report.begin(), report.end());
   EXPECT_EQ(report, (std::vector<std::string>{
-                        scratch / "Arsiv/baglanti.zip" + " - Başarısız ! Hata Kodu : 1921",
-                        scratch / "Arsiv/kirik.zip" + " - Başarısız ! Hata Kodu : 1921"}));
+                        report_text::FailedWithCode(scratch / "Arsiv/baglanti.zip", 1921),
+                        report_text::FailedWithCode(scratch / "Arsiv/kirik.zip", 1921)}));
   EXPECT_EQ(ReadFileBytes(scratch / "Disari/hedef.zip"), fresh);
   EXPECT_FALSE(PathExists(scratch / "yok.zip"));
 }

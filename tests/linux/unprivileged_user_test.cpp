@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "command.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "zip_fixture.h"
 
@@ -38,7 +39,7 @@ class NobodyTest : public ::testing::Test {
                       ShellQuote(ZELVORA_CLI) + " " + options + " 2>&1");
   }
   std::string ReportLine(const std::string& path, int code) {
-    return path + " - Başarısız ! Hata Kodu : " + std::to_string(code) + "\n";
+    return report_text::FailedWithCode(path, code) + "\n";
   }
 
   ScratchFolder scratch;
@@ -56,8 +57,7 @@ TEST_F(NobodyTest, AnArchiveInAFolderTheUserMayNotWriteStaysAsItWas) {
 
   EXPECT_EQ(run.exitStatus, 1) << run.output;
   EXPECT_NE(run.output.find(ReportLine(archive, 5)), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("Bulunan 1 adet zip dosyasından, 0 tanesine yorum eklendi."),
-            std::string::npos);
+  EXPECT_NE(run.output.find(report_text::CommentedCount(1, 0)), std::string::npos);
   EXPECT_EQ(ReadFileBytes(archive), fresh);
   EXPECT_TRUE(TempFilesIn(scratch / "tmp").empty());
   EXPECT_TRUE(TempFilesIn(scratch / "Arsiv").empty());
@@ -96,9 +96,9 @@ TEST_F(NobodyTest, AnUnreadableSubfolderCountsAndIsReportedAsAFailure) {
   const CommandResult run = RunAsNobody("--comment yorum " + ShellQuote(scratch / "Arsiv"));
 
   EXPECT_EQ(run.exitStatus, 1) << run.output;
-  EXPECT_EQ(run.output.find(scratch / "Arsiv/Gizli - Başarısız ! Hata Kodu : 5\n"), 0u)
+  EXPECT_EQ(run.output.find(report_text::FailedWithCode(scratch / "Arsiv/Gizli", 5) + "\n"), 0u)
       << run.output;
-  EXPECT_NE(run.output.find("Bulunan Alt Klasör Sayısı : 1\nBulunan Dosya Sayısı : 0\n"),
+  EXPECT_NE(run.output.find(report_text::kSubfolders + "1\n" + report_text::kFiles + "0\n"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(ReadFileBytes(hidden), fresh);

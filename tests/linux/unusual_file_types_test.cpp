@@ -13,6 +13,7 @@
 #include <string>
 
 #include "command.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_P(UnusualFileTest, HasItsOwnReportNumberInEveryRun) {
     const CommandResult run = RunCommand("timeout 20 " + ShellQuote(ZELVORA_CLI) + " " + mode +
                                          "--comment yorum " + ShellQuote(scratch / "A/"));
     EXPECT_EQ(run.exitStatus, 1) << mode << run.output;
-    EXPECT_NE(run.output.find(path + " - Başarısız ! Hata Kodu : 1920\n"), std::string::npos)
+    EXPECT_NE(run.output.find(report_text::FailedWithCode(path, 1920) + "\n"), std::string::npos)
         << mode << run.output;
   }
   struct stat info;

@@ -5,6 +5,7 @@
 #   stamp_small_tree.sh ZELVORA_CLI
 set -euo pipefail
 cli=$1
+report_texts=$(dirname "$0")/../support/report_texts.py
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree=$work/ağaç
@@ -22,7 +23,7 @@ PY
 status=0
 "$cli" --comment "Yedek: Şubat" "$tree/" >"$work/report" 2>"$work/errors" || status=$?
 report=$(cat "$work/report") errors=$(cat "$work/errors")
-expected=$'\nBulunan Alt Klasör Sayısı : 1\nBulunan Dosya Sayısı : 3\nBulunan 2 adet zip dosyasından, 2 tanesine yorum eklendi.'
+expected=$(python3 "$report_texts" summary 1 3 2 2)
 if [ "$status" -ne 0 ] || [ "$report" != "$expected" ] || [ -n "$errors" ]; then
   printf 'stamping run: exit %s\n--- report\n%s\n--- errors\n%s\n' "$status" "$report" "$errors"
   exit 1

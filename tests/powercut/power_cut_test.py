@@ -29,13 +29,13 @@ from power_cut import MODELS, CutRun, work_folder
 
 import archives  # noqa: E402 (found through power_cut's path)
 import reltools
+import report_texts
 from expected_run import expect_run
 from reltools import BESIDE_NAME, TEMP_NAME, check_whole, snapshot
 
 WORKERS = int(os.environ.get("POWERCUT_WORKERS", str(min(6, os.cpu_count() or 1))))
 WRITE_SAMPLE = int(os.environ.get("POWERCUT_WRITE_SAMPLE", "16"))
 TEXT = "Elektrik kesilse de arşiv sağlam.\nİkinci satır"
-SUMMARY_END = " tanesine yorum eklendi.".encode()
 CHECKER = unittest.TestCase()
 CHECKER.longMessage = False  # a message names the file; its bytes would drown it
 
@@ -184,7 +184,7 @@ def reported_as_commented(stdout, mount, to_stamp):
     """The archives that the Report shows as commented: once the summary is
     out, every archive to stamp that no failure line names."""
     lines = stdout.split(b"\n")
-    if not any(line.endswith(SUMMARY_END) for line in lines):
+    if not any(line.endswith(report_texts.COMMENTED) for line in lines):
         return []
     failed = {line.split(reltools.FAILED)[0] for line in lines if reltools.FAILED in line}
     tree = os.path.join(mount, b"tree")

@@ -11,6 +11,7 @@ import unittest
 
 import archives
 import reltools
+import report_texts
 from archives import zip_bytes
 from reltools import NOBODY, needs_root, scratch_folder
 
@@ -185,11 +186,7 @@ class BadInput(RefusalCase):
         before = fingerprint(self.tree)
         run = self.run_cli([b"--comment", b"x", empty + b"/"])
         self.assertEqual(run.status, 0, run)
-        self.assertEqual(run.lines[-3:], [
-            "Bulunan Alt Klasör Sayısı : 0".encode(),
-            "Bulunan Dosya Sayısı : 0".encode(),
-            "Bulunan 0 adet zip dosyasından, 0 tanesine yorum eklendi.".encode(),
-        ], run)
+        self.assertEqual(run.lines[-3:], report_texts.summary(0, 0, 0, 0)[1:], run)
         self.assertEqual(fingerprint(self.tree), before)
 
     # ----------------------------------------------------------- command line

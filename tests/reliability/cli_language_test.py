@@ -8,6 +8,7 @@ import subprocess
 import unittest
 
 import reltools
+import report_texts
 from archives import zip_bytes
 from reltools import scratch_folder
 
@@ -87,10 +88,8 @@ class MessagesFollowTheLocale(unittest.TestCase):
         self.assertEqual(
             reports,
             {
-                self.root
-                + "/eski.zip - Başarısız !\n\n".encode()
-                + "Bulunan Alt Klasör Sayısı : 0\nBulunan Dosya Sayısı : 2\n".encode()
-                + "Bulunan 2 adet zip dosyasından, 1 tanesine yorum eklendi.\n".encode()
+                report_texts.failed(self.root + b"/eski.zip") + b"\n"
+                + report_texts.summary_text(0, 2, 2, 1)
             },
         )
 

@@ -14,6 +14,7 @@ import unittest
 
 import archives
 import reltools
+import report_texts
 from archives import zip_bytes
 from reltools import scratch_folder
 
@@ -137,7 +138,7 @@ class ReportOnATerminal(CliCase):
     def test_into_a_pipe_the_report_keeps_the_bytes_of_names(self):
         run = self.run_cli([self.root + b"/"], capture_output=True)
         self.assertEqual(run.returncode, 1, run)
-        self.assertIn(self.root + b"/" + self.NAME + " - Başarısız !\n".encode(), run.stdout)
+        self.assertIn(report_texts.failed(self.root + b"/" + self.NAME) + b"\n", run.stdout)
 
 
 def read_all(terminal):

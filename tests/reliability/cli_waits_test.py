@@ -15,11 +15,12 @@ import unittest
 
 import archives
 import reltools
+import report_texts
 from archives import zip_bytes
 from reltools import scratch_folder
 
 EXIT_STOPPED = 3
-STOP_LINES = "İşlem kullanıcı tarafından sonlandırıldı !\n\n".encode()
+STOP_LINES = b"".join(line + b"\n" for line in report_texts.stop_lines())
 # Where the kernel holds a process that waits for a FIFO's writer
 # (wait_for_partner) or for a pipe's data (pipe_read, anon_pipe_read, ...,
 # by the kernel's version).

@@ -14,12 +14,12 @@ import zipfile
 
 import archives
 import reltools
+import report_texts
 from archives import zip_bytes
 from reltools import FAILED_WITH_CODE, needs_root, scratch_folder, snapshot, temp_files
 
 TEXT = "yer yok"
 BIG = 2 << 20
-IN_OUT_ERROR_LINE = " - Başarısız ! I/O error 112".encode()
 
 
 def big_archive(seed=3):
@@ -66,7 +66,7 @@ class TemporaryFileCannotGrow(unittest.TestCase):
         run = reltools.run_cli([b"--comment", TEXT, folder + b"/"], temp, **kwargs)
 
         self.assertEqual(run.status, 2, run)
-        self.assertEqual(run.lines, [big + IN_OUT_ERROR_LINE], run)
+        self.assertEqual(run.lines, [report_texts.in_out_error(big, b"I/O error 112")], run)
         self.assertEqual(run.stderr, b"zelvora-cli: I/O error 112\n", run)
         now = snapshot(folder)
         first = os.path.basename(before)

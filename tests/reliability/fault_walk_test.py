@@ -3,9 +3,9 @@ run is held, a tree deeper than the open-file limit, listings that fail
 (strace fault injection: I/O error, interrupted call), and the hidden copies
 that killed runs left beside archives.
 
-A folder that cannot be listed has its own Report line (its path,
-" - Başarısız ! Hata Kodu : " and the number), the run goes on and ends with
-exit status 1. No link is ever followed.
+A folder that cannot be listed has its own Report line (its path, the
+failure mark and the error number), the run goes on and ends with exit
+status 1. No link is ever followed.
 """
 
 import os

@@ -16,13 +16,13 @@ import unittest
 
 import archives
 import reltools
+import report_texts
 from archives import zip_bytes
 from fault_space_test import limit_file_size
 from reltools import FAILED, FAILED_WITH_CODE, check_whole, scratch_folder, snapshot, temp_files
 
 TEXT = "toplu"
 STRACE = "strace"
-STOP_LINES = ["İşlem kullanıcı tarafından sonlandırıldı !".encode(), b""]
 
 
 def build_tree(root):
@@ -77,7 +77,7 @@ class Walk:
     def archive(self, entry, full):
         self.counts[2] += 1
         if self.stopped():
-            self.lines.extend(STOP_LINES)
+            self.lines.extend(report_texts.stop_lines())
         if not entry.is_file(follow_symlinks=False):
             self.lines.append(full + FAILED_WITH_CODE + b"1920")
             self.handled.append((full, False))
@@ -169,7 +169,7 @@ class ReportInBatches(unittest.TestCase):
 
         self.assertEqual(run.status, 2, run)
         expected = walk.lines[:-2]  # without the stop lines that end the model
-        self.assertEqual(run.lines, expected + [big + FAILED + b" I/O error 112"], run)
+        self.assertEqual(run.lines, expected + [report_texts.in_out_error(big, b"I/O error 112")], run)
         # The complete copies before it are in place; it and all after it
         # are untouched.
         stamped = {os.path.relpath(path, self.tree) for path, c in walk.handled[:-1] if c}

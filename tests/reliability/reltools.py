@@ -20,12 +20,14 @@ import unittest
 
 from archives import stamped, zip_bytes
 
+# The Report's texts, shared with the C++ and shell tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from report_texts import FAILED, FAILED_WITH_CODE  # noqa: E402 (found through the path above)
+
 CLI = os.fsencode(os.environ["ZELVORA_CLI"])
 TEMP_NAME = re.compile(rb"^[0-9A-F]{4,5}-VEXA\.temp$")
 BESIDE_NAME = re.compile(rb"\.[0-9]+-[0-9]+-VEXA\.temp$")
 NOBODY = 65534
-FAILED = " - Başarısız !".encode()
-FAILED_WITH_CODE = " - Başarısız ! Hata Kodu : ".encode()
 
 
 def is_root():

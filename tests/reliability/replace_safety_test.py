@@ -15,6 +15,7 @@ import unittest
 
 import archives
 import reltools
+import report_texts
 from archives import zip_bytes
 from reltools import FAILED, NOBODY, scratch_folder, snapshot
 
@@ -230,7 +231,7 @@ class Durability(unittest.TestCase):
             with open(log, "rb") as f:
                 calls = f.read().splitlines()
             replaced = next(i for i, c in enumerate(calls) if b"rename" in c and b"a.zip" in c)
-            summary = next(i for i, c in enumerate(calls) if b"write(1" in c and b"Bulunan" in c)
+            summary = next(i for i, c in enumerate(calls) if b"write(1" in c and report_texts.FOUND in c)
             synced = [i for i, c in enumerate(calls)
                       if b"fsync(" in c and (b"<" + tree + b">") in c]
             self.assertTrue(any(replaced < i < summary for i in synced), b"\n".join(calls))

@@ -4,6 +4,7 @@
 
 #include "maker_addresses.h"
 #include "program_values.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
 #include "window_text.h"
@@ -14,14 +15,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Summary(int subfolders, int files, int zips, int commented) {
-  return {"", Windows1254(u8"Bulunan Alt Klasör Sayısı : ") + std::to_string(subfolders),
-          Windows1254(u8"Bulunan Dosya Sayısı : ") + std::to_string(files),
-          "Bulunan " + std::to_string(zips) + Windows1254(u8" adet zip dosyasından, ") +
-              std::to_string(commented) + " tanesine yorum eklendi."};
-}
+using report_text::Summary;
 
-const std::string kStopLine = Windows1254(u8"İşlem kullanıcı tarafından sonlandırıldı !");
+using report_text::kStopped;
 
 class WindowRunTest : public WindowTest {
  protected:
@@ -84,7 +80,7 @@ TEST_F(WindowRunTest, AWholeTreeIsStampedAndTheReportEndsWithTheSummary) {
   SetWindowTextA(form1->Memo1, "Arşivin yorumu\r\nikinci satır");
   Click(form1->Button4);
 
-  Lines expected = {tree + "\\alt\\c.zip" + Windows1254(u8" - Başarısız !")};
+  Lines expected = {report_text::Failed(tree + "\\alt\\c.zip")};
   for (const std::string& line : Summary(1, 4, 3, 2)) expected.push_back(line);
   EXPECT_EQ(Report(), expected);
   const std::string comment = Comment(Windows1254(u8"Arşivin yorumu\r\nikinci satır"));
@@ -131,7 +127,7 @@ TEST_F(WindowRunTest, DurDuringALargeArchiveFinishesItAndEndsTheWalk) {
   });
   Click(form1->Button4);
   ASSERT_EQ(stops, 1);
-  Lines expected = {kStopLine, ""};
+  Lines expected = {kStopped, ""};
   for (const std::string& line : Summary(0, 1, 1, 1)) expected.push_back(line);
   EXPECT_EQ(Report(), expected);
   // The archive in progress was finished, the other one never begun.
@@ -191,7 +187,7 @@ TEST_F(WindowRunTest, AnArchiveThatCannotBeReadIsLeftAsItIsWithItsLine) {
   Click(form1->SpeedButton1);
   Click(form1->Button4);
   EXPECT_TRUE(messages.empty());
-  Lines expected{unreadable + "\\bozuk.zip" + Windows1254(u8" - Başarısız !")};
+  Lines expected{report_text::Failed(unreadable + "\\bozuk.zip")};
   for (const std::string& line : Summary(0, 1, 1, 0)) expected.push_back(line);
   EXPECT_EQ(Report(), expected);
   EXPECT_EQ(WindowText(form1->Button4), "Başla");
@@ -212,8 +208,7 @@ TEST_F(WindowRunTest, AnIoErrorEndsTheRunWithItsMessageAndTheWindowGoesBackToIdl
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].icon, static_cast<UINT>(MB_ICONERROR));
   EXPECT_EQ(messages[0].text, "I/O error 21");
-  EXPECT_EQ(Report(),
-            Lines({failing + "\\bozuk.zip" + Windows1254(u8" - Başarısız ! I/O error 21")}));
+  EXPECT_EQ(Report(), Lines({report_text::InOutError(failing + "\\bozuk.zip", "I/O error 21")}));
   EXPECT_EQ(WindowText(form1->Button4), "Başla");
   EXPECT_TRUE(IsWindowEnabled(form1->Button1));
   EXPECT_TRUE(TempFilesIn(temp.path()).empty());
@@ -243,13 +238,13 @@ TEST_F(WindowRunTest, AClickRightAfterAStopStartsNoRunWithinTheDoubleClickTime) 
     }
     ASSERT_TRUE(stopped);
     const Lines stoppedReport = Report();
-    ASSERT_EQ(stoppedReport.front(), kStopLine);
+    ASSERT_EQ(stoppedReport.front(), kStopped);
     Click(form1->Button4);
     if (withinDoubleClickTime) {
       EXPECT_EQ(Report(), stoppedReport);
     } else {
       // The next run meets the archive that the stopped one stamped.
-      Lines expected = {tree + "\\bir.zip" + Windows1254(u8" - Başarısız !")};
+      Lines expected = {report_text::Failed(tree + "\\bir.zip")};
       for (const std::string& line : Summary(0, 1, 1, 0)) expected.push_back(line);
       EXPECT_EQ(Report(), expected);
     }

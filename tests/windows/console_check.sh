@@ -5,6 +5,7 @@
 # Usage: console_check.sh ZELVORA_CLI_EXE
 set -euo pipefail
 cli=$1
+report_texts=$(dirname "$0")/../support/report_texts.py
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -19,12 +20,8 @@ script -qec "wine '$cli' '$folder'" /dev/null </dev/null >"$work/terminal" || st
 # return starts its line again.
 sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r*$//' -e 's/.*\r//' "$work/terminal" >"$work/screen"
 
-expected=(
-  "$folder\\a.zip - Başarısız !"
-  "Bulunan Alt Klasör Sayısı : 0"
-  "Bulunan Dosya Sayısı : 1"
-  "Bulunan 1 adet zip dosyasından, 0 tanesine yorum eklendi."
-)
+mapfile -t expected < <(python3 "$report_texts" failed "$folder\\a.zip"
+  python3 "$report_texts" summary 0 1 1 0 | tail -n +2)
 failed=0
 for line in "${expected[@]}"; do
   if ! grep -qxF -- "$line" "$work/screen"; then

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "console.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "text_encoding.h"
 #include "windows_test_support.h"
@@ -143,13 +144,8 @@ TEST(ConsoleCli, TurkishArgumentsReachTheRunAndTheRedirectedReportIsWindows1254)
   EXPECT_EQ(status, 1u);  // one archive had a comment already
 
   const std::string report = ReadFileAnsi(reportPath);
-  const std::string expected = old + Windows1254(
-                                         u8" - Başarısız !\n"
-                                         u8"\n"
-                                         u8"Bulunan Alt Klasör Sayısı : 0\n"
-                                         u8"Bulunan Dosya Sayısı : 2\n"
-                                         u8"Bulunan 2 adet zip dosyasından, 1 tanesine "
-                                         u8"yorum eklendi.\n");
+  const std::string expected =
+      report_text::Failed(old) + "\n" + report_text::Text(report_text::Summary(0, 2, 2, 1));
   EXPECT_EQ(report, expected);
   EXPECT_EQ(ArchiveCommentOf(ReadFileAnsi(archive)).substr(0, 9), Windows1254(u8"Yedek ğüş"));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "windows_test_support.h"
 #include "zip_fixture.h"
@@ -92,8 +93,7 @@ TEST(ConsoleWait, AStopWhileTheCommentIsReadEndsTheProgramAndTouchesNothing) {
 
   EXPECT_EQ(waited, WAIT_OBJECT_0);
   EXPECT_EQ(status, 3u);
-  EXPECT_EQ(ReadFileAnsi(reportPath),
-            Windows1254(u8"İşlem kullanıcı tarafından sonlandırıldı !\n\n"));
+  EXPECT_EQ(ReadFileAnsi(reportPath), report_text::Text(report_text::StopLines()));
   EXPECT_EQ(ReadFileAnsi(archive), fresh);
 }
 

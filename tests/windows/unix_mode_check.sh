@@ -33,7 +33,8 @@ unzip -z "$work/tree/ortak.zip" | grep -q "^Mod" || fail "ortak.zip has no comme
 [ "$(stat -c %a "$work/tree/ozel.zip")" = 600 ] ||
   fail "ozel.zip has the mode $(stat -c %a "$work/tree/ozel.zip") instead of 600"
 cmp -s "$work/tree/ozel.zip" "$work/ozel.before" || fail "ozel.zip was changed"
-grep -qxF "$folder\\ozel.zip - Başarısız ! Hata Kodu : 50" "$work/report.txt" ||
+report_texts=$(dirname "$0")/../support/report_texts.py
+grep -qxF "$(python3 "$report_texts" failed-with-code "$folder\\ozel.zip" 50)" "$work/report.txt" ||
   fail "no Report line for ozel.zip: $(cat "$work/report.txt")"
 [ "$(ls -A "$work/tree" | wc -l)" = 2 ] || fail "files were left behind: $(ls -A "$work/tree")"
 echo "unix_mode_check: 0644 kept, 0600 left as it was with its line"

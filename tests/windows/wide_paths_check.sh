@@ -30,12 +30,9 @@ for archive in "${archives[@]}"; do
   unzip -z "$archive" | grep -q "^Uzun yol" || fail "$archive has no comment"
 done
 [ "$(cat "$work/tree/Журнал/ω.zip")" = PK ] || fail "ω.zip was changed"
-expected=(
-  "$folder\\??????\\?.zip - Başarısız !"
-  "Bulunan Alt Klasör Sayısı : 4"
-  "Bulunan Dosya Sayısı : 4"
-  "Bulunan 4 adet zip dosyasından, 3 tanesine yorum eklendi."
-)
+report_texts=$(dirname "$0")/../support/report_texts.py
+mapfile -t expected < <(python3 "$report_texts" failed "$folder\\??????\\?.zip"
+  python3 "$report_texts" summary 4 4 4 3 | tail -n +2)
 for line in "${expected[@]}"; do
   grep -qxF -- "$line" "$work/report.txt" || fail "no Report line \"$line\" in: $(cat "$work/report.txt")"
 done

@@ -12,6 +12,7 @@
 #include "folder_walk.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "temp_names.h"
 #include "windows_test_support.h"
@@ -139,8 +140,7 @@ TEST_F(WidePathsTest, NamesWithLettersOutsideWindows1254AreStampedAndShownWithTh
   }
   EXPECT_EQ(ReadWide(folder + L"\\\u03c9.zip"), "no zip at all");
   const std::string shownFolder = scratch / "??????";
-  EXPECT_EQ(window.report,
-            std::vector<std::string>{shownFolder + "\\?.zip" + Windows1254(u8" - Başarısız !")});
+  EXPECT_EQ(window.report, std::vector<std::string>{report_text::Failed(shownFolder + "\\?.zip")});
   EXPECT_NE(std::find(window.pathCaptions.begin(), window.pathCaptions.end(),
                       shownFolder + Windows1254(u8"\\ş?.zip")),
             window.pathCaptions.end());

@@ -10,6 +10,7 @@
 #include "maker_addresses.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "windows_test_support.h"
 #include "zip_comment_writer.h"
@@ -24,16 +25,9 @@ constexpr DWORD kHidden = FILE_ATTRIBUTE_HIDDEN;
 constexpr DWORD kSystem = FILE_ATTRIBUTE_SYSTEM;
 constexpr DWORD kArchive = FILE_ATTRIBUTE_ARCHIVE;
 
-// The system's texts as Windows-1254 bytes.
-const std::string kFailed = Windows1254(u8" - Başarısız !");
-const std::string kFailedWithCode = Windows1254(u8" - Başarısız ! Hata Kodu : ");
-
-Lines Summary(int subfolders, int files, int zips, int commented) {
-  return {"", Windows1254(u8"Bulunan Alt Klasör Sayısı : ") + std::to_string(subfolders),
-          Windows1254(u8"Bulunan Dosya Sayısı : ") + std::to_string(files),
-          "Bulunan " + std::to_string(zips) + Windows1254(u8" adet zip dosyasından, ") +
-              std::to_string(commented) + " tanesine yorum eklendi."};
-}
+using report_text::kFailed;
+using report_text::kFailedWithCode;
+using report_text::Summary;
 
 class StampingTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "folder_walk.h"
 #include "program_values.h"
 #include "recording_window.h"
+#include "report_texts.h"
 #include "scratch_folder.h"
 #include "temp_names.h"
 #include "windows_test_support.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const std::string kFailedWithCode = Windows1254(u8" - Başarısız ! Hata Kodu : ");
+using report_text::kFailedWithCode;
 
 class WalkChangesTest : public ::testing::Test {
  protected:
