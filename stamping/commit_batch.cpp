@@ -1,15 +1,14 @@
 #include "commit_batch.h"
 
-#include <algorithm>
-#include <atomic>
-#include <functional>
+#include <condition_variable>
+#include <exception>
 #include <map>
-#include <system_error>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "report_lines.h"
 #include "sync_serving_window.h"
+#include "worker_pool.h"
 
 CommitBatch* RunCommitBatch = nullptr;
 
@@ -19,35 +18,56 @@ namespace {
 // into few journal commits and the disk sees one deep queue.
 constexpr unsigned kSyncThreads = 32;
 
-// Calls `work` for 0 .. count-1, on up to kSyncThreads threads; on this
-// thread alone when no further thread can be had.
-void ForEachTogether(std::size_t count, const std::function<void(std::size_t)>& work) {
-  std::atomic<std::size_t> next{0};
-  auto worker = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::thread> threads;
-  const std::size_t wanted = std::min<std::size_t>(kSyncThreads, count) - (count > 0 ? 1 : 0);
-  try {
-    while (threads.size() < wanted) threads.emplace_back(worker);
-  } catch (const std::system_error&) {
+// The calls of one Together that have not ended yet.
+struct Pending {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::size_t left = 0;
+  std::exception_ptr failure;
+};
+
+}  // namespace
+
+void CommitBatch::Together(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (count == 0) return;
+  if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
+  Pending pending;
+  pending.left = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    pool_->Run([&pending, &work, i] {
+      std::exception_ptr failure;
+      try {
+        work(i);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      std::lock_guard<std::mutex> lock(pending.mutex);
+      if (failure) pending.failure = failure;
+      if (--pending.left == 0) pending.ended.notify_one();
+    });
   }
-  worker();
-  for (std::thread& thread : threads) thread.join();
+  for (;;) {
+    ServeWindowBesideWork(window_);
+    std::unique_lock<std::mutex> lock(pending.mutex);
+    if (pending.ended.wait_for(lock, kWindowServingInterval, [&] { return pending.left == 0; })) {
+      break;
+    }
+  }
+  if (pending.failure) std::rethrow_exception(pending.failure);
 }
+
+namespace {
 
 struct Committing {
   std::vector<WaitingCopy*> copies;  // in the walk's order
   std::vector<platform::ErrorCode> codes;
+  std::vector<std::vector<std::size_t>> folders;  // the copies in place, by folder
 };
 
-// The syncs of all copies, the names in order, one sync per folder, then
-// each place kept, or given back where the folder's sync failed.
-platform::ErrorCode CommitTogether(Committing& batch) {
-  const std::size_t count = batch.copies.size();
-  ForEachTogether(count, [&](std::size_t i) { batch.codes[i] = batch.copies[i]->MakeDurable(); });
+// The names in the walk's order, each folder's copies gathered for its sync.
+void TakePlacesInOrder(Committing& batch) {
   std::map<std::string, std::vector<std::size_t>> folders;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < batch.copies.size(); ++i) {
     if (batch.codes[i] == platform::kErrorSuccess) {
       batch.codes[i] = batch.copies[i]->TakeArchivesPlace();
     }
@@ -55,16 +75,14 @@ platform::ErrorCode CommitTogether(Committing& batch) {
       folders[batch.copies[i]->FolderKey()].push_back(i);
     }
   }
-  std::vector<const std::vector<std::size_t>*> groups;
-  for (const auto& folder : folders) groups.push_back(&folder.second);
-  std::vector<platform::ErrorCode> folderCodes(groups.size());
-  ForEachTogether(groups.size(), [&](std::size_t g) {
-    folderCodes[g] = batch.copies[groups[g]->front()]->SyncFolder();
-  });
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    for (std::size_t i : *groups[g]) batch.codes[i] = batch.copies[i]->Complete(folderCodes[g]);
-  }
-  return platform::kErrorSuccess;
+  for (auto& folder : folders) batch.folders.push_back(std::move(folder.second));
+}
+
+// One sync for a folder, then each of its places kept, or given back where
+// the sync failed.
+void SyncFolderOf(Committing& batch, const std::vector<std::size_t>& copies) {
+  const platform::ErrorCode synced = batch.copies[copies.front()]->SyncFolder();
+  for (std::size_t i : copies) batch.codes[i] = batch.copies[i]->Complete(synced);
 }
 
 }  // namespace
@@ -106,14 +124,20 @@ void CommitBatch::CommitWaiting() {
     if (entry.copy) batch.copies.push_back(entry.copy.get());
   }
   batch.codes.assign(batch.copies.size(), platform::kErrorSuccess);
-  RunWhileServingWindow(window_, [&batch] { return CommitTogether(batch); });
+  Together(batch.copies.size(),
+           [&batch](std::size_t i) { batch.codes[i] = batch.copies[i]->MakeDurable(); });
+  Together(1, [&batch](std::size_t) { TakePlacesInOrder(batch); });
+  Together(batch.folders.size(),
+           [&batch](std::size_t g) { SyncFolderOf(batch, batch.folders[g]); });
   std::size_t next = 0;
   for (Entry& entry : entries_) {
     if (entry.copy) entry.code = batch.codes[next++];
   }
 }
 
+// The archives count first; then their old archives go, all together.
 void CommitBatch::GiveOut() {
+  std::vector<std::unique_ptr<WaitingCopy>> counted;
   while (!entries_.empty()) {
     Entry entry = std::move(entries_.front());
     entries_.pop_front();
@@ -125,8 +149,12 @@ void CommitBatch::GiveOut() {
       window_.AppendReportLine(FailedWithCodeLine(entry.copy->ArchivePath(), entry.code));
     } else {
       entry.copy->CountIn(window_);
+      counted.push_back(std::move(entry.copy));
     }
   }
   waitingCopies_ = 0;
   waitingBytes_ = 0;
+  if (counted.empty()) return;
+  Together(counted.size(), [&counted](std::size_t i) { counted[i]->RemoveOld(); });
+  for (const auto& copy : counted) copy->NoteRemoval(window_);
 }

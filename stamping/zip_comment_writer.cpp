@@ -157,11 +157,15 @@ class ArchiveCopy : public WaitingCopy {
   }
   ErrorCode SyncFolder() override { return platform::SyncArchiveFolder(archive); }
   ErrorCode Complete(ErrorCode folderSync) override {
-    return platform::CompleteCommit(temp, archive, folderSync);
+    return platform::CompleteCommitLeavingOld(temp, archive, folderSync, old_);
   }
   void CountIn(RunWindow& window) const override {
     CountOutcome(outcome, path_, window);
     if (!temp.leftover().empty()) window.NoteLeftover(temp.leftover());
+  }
+  void RemoveOld() override { oldRemoved_ = platform::RemoveReplacedArchive(old_); }
+  void NoteRemoval(RunWindow& window) const override {
+    if (!oldRemoved_) window.NoteLeftover(old_.path);
   }
 
  private:
@@ -173,6 +177,8 @@ class ArchiveCopy : public WaitingCopy {
 
   const std::string path_;
   RunWindow& window_;
+  platform::ReplacedArchive old_;  // after the commit, until RemoveOld
+  bool oldRemoved_ = true;
 };
 
 // What the archive has besides its bytes, and with --keep-date its date.
