@@ -123,6 +123,11 @@ ErrorCode Open(const std::string& archivePath, const platform::Folder* holder,
   return code;
 }
 
+// The bytes that the copy wrote itself: what fills the run's batch.
+std::uint64_t BytesWritten(const BlockCopy& copy, const CommentPlan& plan) {
+  return copy.size + plan.tail.size();
+}
+
 // One archive on its way: the archive as it was opened, its complete copy,
 // and what the copy makes of it once it is in place.
 class ArchiveCopy : public WaitingCopy {
@@ -251,7 +256,7 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
     return 0;
   }
   job->outcome = plan.outcome;
-  job->bytes = copy.size + plan.tail.size();
+  job->bytes = BytesWritten(copy, plan);
   return CommitOrWait(std::move(job), window);
 }
 

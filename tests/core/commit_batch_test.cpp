@@ -48,12 +48,14 @@ struct FakeOutcomes {
   platform::ErrorCode durable = 0;
   platform::ErrorCode place = 0;
   platform::ErrorCode folderSync = 0;
+  bool oldStays = false;  // its old archive cannot be removed
 };
 
 class FakeCopy : public WaitingCopy {
  public:
-  FakeCopy(FakeOutcomes outcomes, Journal& journal)
-      : outcomes_(std::move(outcomes)), journal_(journal) {}
+  // `ends` gets what happens once the archive is in place.
+  FakeCopy(FakeOutcomes outcomes, Journal& journal, Journal& ends)
+      : outcomes_(std::move(outcomes)), journal_(journal), ends_(ends) {}
   ~FakeCopy() override {
     if (!inPlace_) journal_.Add("rolled back " + outcomes_.path);
   }
@@ -78,7 +80,15 @@ class FakeCopy : public WaitingCopy {
     inPlace_ = folderSync == 0;
     return folderSync;
   }
+  void RemoveOld() override {
+    ends_.Add("remove old " + outcomes_.path);
+    oldRemoved_ = !outcomes_.oldStays;
+  }
+  void NoteRemoval(RunWindow& window) const override {
+    if (!oldRemoved_) window.NoteLeftover("old " + outcomes_.path);
+  }
   void CountIn(RunWindow& window) const override {
+    ends_.Add("count " + outcomes_.path);
     if (outcomes_.placed) {
       ++RunCounters.CommentedCount;
     } else {
@@ -89,7 +99,9 @@ class FakeCopy : public WaitingCopy {
  private:
   FakeOutcomes outcomes_;
   Journal& journal_;
+  Journal& ends_;
   bool inPlace_ = false;
+  bool oldRemoved_ = false;
 };
 
 class CommitBatchTest : public ::testing::Test {
@@ -97,10 +109,11 @@ class CommitBatchTest : public ::testing::Test {
   void SetUp() override { RunCounters = TRunCounters{}; }
 
   void Wait(CommitBatch& batch, FakeOutcomes outcomes) {
-    batch.Wait(std::make_unique<FakeCopy>(std::move(outcomes), journal));
+    batch.Wait(std::make_unique<FakeCopy>(std::move(outcomes), journal, ends));
   }
 
   Journal journal;
+  Journal ends;
   RecordingWindow window;
   CommitBatchLimits roomy{100, 1000};
 };
@@ -205,6 +218,25 @@ TEST_F(CommitBatchTest, ABatchNeverFlushedRollsItsCopiesBackAndReportsNothing) {
   EXPECT_EQ(journal.Events(), Lines{"rolled back 1.zip"});
   EXPECT_TRUE(window.report.empty());
   EXPECT_EQ(RunCounters.CommentedCount, 0);
+}
+
+// The old archives go once every archive of the batch has counted, and only
+// those of copies that took their places; one that stays is named.
+TEST_F(CommitBatchTest, OldArchivesGoAfterTheArchivesCounted) {
+  CommitBatch batch(window, roomy);
+  Wait(batch, {"x/1.zip", "x"});
+  Wait(batch, {"y/2.zip", "y", true, 10, 0, platform::kErrorSharingViolation});
+  FakeOutcomes stays{"x/3.zip", "x"};
+  stays.oldStays = true;
+  Wait(batch, stays);
+  batch.Flush();
+
+  EXPECT_EQ(ends.At("remove old y/2.zip"), -1);
+  for (const char* removed : {"x/1.zip", "x/3.zip"}) {
+    EXPECT_GT(ends.At(std::string("remove old ") + removed), ends.At("count x/3.zip"));
+  }
+  EXPECT_EQ(window.leftovers, Lines{"old x/3.zip"});
+  EXPECT_EQ(RunCounters.CommentedCount, 2);
 }
 
 // A click on "Dur" while the batch is synced is handled then, and its lines
