@@ -18,26 +18,33 @@ namespace {
 // into few journal commits and the disk sees one deep queue.
 constexpr unsigned kSyncThreads = 32;
 
-// The calls of one Together that have not ended yet.
-struct Pending {
+}  // namespace
+
+// Calls on the pool that have not ended yet.
+struct CommitBatch::Pending {
   std::mutex mutex;
   std::condition_variable ended;
   std::size_t left = 0;
   std::exception_ptr failure;
 };
 
-}  // namespace
-
-void CommitBatch::Together(std::size_t count, const std::function<void(std::size_t)>& work) {
-  if (count == 0) return;
-  if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
+// The old archives of the batch given out last, going while the walk makes
+// the next batch's copies.
+struct CommitBatch::Removals {
+  std::vector<std::unique_ptr<WaitingCopy>> copies;
   Pending pending;
+};
+
+void CommitBatch::Start(Pending& pending, std::size_t count,
+                        std::function<void(std::size_t)> work) {
+  if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
   pending.left = count;
+  auto shared = std::make_shared<std::function<void(std::size_t)>>(std::move(work));
   for (std::size_t i = 0; i < count; ++i) {
-    pool_->Run([&pending, &work, i] {
+    pool_->Run([&pending, shared, i] {
       std::exception_ptr failure;
       try {
-        work(i);
+        (*shared)(i);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -46,6 +53,9 @@ void CommitBatch::Together(std::size_t count, const std::function<void(std::size
       if (--pending.left == 0) pending.ended.notify_one();
     });
   }
+}
+
+void CommitBatch::ServeUntilEnded(Pending& pending) {
   for (;;) {
     ServeWindowBesideWork(window_);
     std::unique_lock<std::mutex> lock(pending.mutex);
@@ -54,6 +64,13 @@ void CommitBatch::Together(std::size_t count, const std::function<void(std::size
     }
   }
   if (pending.failure) std::rethrow_exception(pending.failure);
+}
+
+void CommitBatch::Together(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (count == 0) return;
+  Pending pending;
+  Start(pending, count, work);
+  ServeUntilEnded(pending);
 }
 
 namespace {
@@ -90,7 +107,12 @@ void SyncFolderOf(Committing& batch, const std::vector<std::size_t>& copies) {
 CommitBatch::CommitBatch(RunWindow& window, CommitBatchLimits limits)
     : window_(window), limits_(limits) {}
 
-CommitBatch::~CommitBatch() = default;
+// Old archives still going are waited for; copies that wait are rolled back.
+CommitBatch::~CommitBatch() {
+  if (!removals_) return;
+  std::unique_lock<std::mutex> lock(removals_->pending.mutex);
+  removals_->pending.ended.wait(lock, [this] { return removals_->pending.left == 0; });
+}
 
 void CommitBatch::Wait(std::unique_ptr<WaitingCopy> copy) {
   ++waitingCopies_;
@@ -98,7 +120,11 @@ void CommitBatch::Wait(std::unique_ptr<WaitingCopy> copy) {
   Entry entry;
   entry.copy = std::move(copy);
   entries_.push_back(std::move(entry));
-  if (waitingCopies_ >= limits_.copies || waitingBytes_ >= limits_.bytes) Flush();
+  // The old archives of this batch go while the walk goes on.
+  if (waitingCopies_ >= limits_.copies || waitingBytes_ >= limits_.bytes) {
+    CommitWaiting();
+    GiveOut();
+  }
 }
 
 void CommitBatch::AppendReportLine(const std::string& line) {
@@ -114,6 +140,7 @@ void CommitBatch::AppendReportLine(const std::string& line) {
 void CommitBatch::Flush() {
   if (waitingCopies_ > 0) CommitWaiting();
   GiveOut();
+  FinishRemovals();
 }
 
 // Lines that come while the copies are committed (a click on "Dur") wait
@@ -135,8 +162,11 @@ void CommitBatch::CommitWaiting() {
   }
 }
 
-// The archives count first; then their old archives go, all together.
+// The archives count first; then their old archives go, all together, off
+// the way to the next archive: the batch after this one waits for them only
+// once its own copies are in place.
 void CommitBatch::GiveOut() {
+  FinishRemovals();
   std::vector<std::unique_ptr<WaitingCopy>> counted;
   while (!entries_.empty()) {
     Entry entry = std::move(entries_.front());
@@ -155,6 +185,15 @@ void CommitBatch::GiveOut() {
   waitingCopies_ = 0;
   waitingBytes_ = 0;
   if (counted.empty()) return;
-  Together(counted.size(), [&counted](std::size_t i) { counted[i]->RemoveOld(); });
-  for (const auto& copy : counted) copy->NoteRemoval(window_);
+  removals_ = std::make_unique<Removals>();
+  removals_->copies = std::move(counted);
+  auto& copies = removals_->copies;
+  Start(removals_->pending, copies.size(), [&copies](std::size_t i) { copies[i]->RemoveOld(); });
+}
+
+void CommitBatch::FinishRemovals() {
+  if (!removals_) return;
+  std::unique_ptr<Removals> removals = std::move(removals_);
+  ServeUntilEnded(removals->pending);
+  for (const auto& copy : removals->copies) copy->NoteRemoval(window_);
 }

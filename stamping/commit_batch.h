@@ -64,11 +64,13 @@ class CommitBatch : public RunWindow {
   CommitBatch(const CommitBatch&) = delete;
   CommitBatch& operator=(const CommitBatch&) = delete;
 
-  // Takes a copy; commits the batch at once when it is full. Only a copy
-  // that a kill leaves nowhere in the user's folders may wait.
+  // Takes a copy; commits the batch at once when it is full, and leaves its
+  // old archives going. Only a copy that a kill leaves nowhere in the
+  // user's folders may wait.
   void Wait(std::unique_ptr<WaitingCopy> copy);
   // Commits every waiting copy and gives out their Report lines and counts
-  // and the lines that waited behind them, in order.
+  // and the lines that waited behind them, in order; returns once every old
+  // archive has gone, or has been named.
   void Flush();
 
   // The window's side: everything passes through, Report lines wait while
@@ -98,16 +100,24 @@ class CommitBatch : public RunWindow {
 
   void CommitWaiting();
   void GiveOut();
+  struct Pending;
+  struct Removals;
+
   // Calls `work` for 0 .. count-1 on the batch's threads and serves the
   // window, at least once when count > 0, until every call has ended.
   void Together(std::size_t count, const std::function<void(std::size_t)>& work);
+  void Start(Pending& pending, std::size_t count, std::function<void(std::size_t)> work);
+  void ServeUntilEnded(Pending& pending);
+  // Waits for the old archives of the last batch and names those that stay.
+  void FinishRemovals();
 
   RunWindow& window_;
   CommitBatchLimits limits_;
   std::deque<Entry> entries_;
   std::uint32_t waitingCopies_ = 0;
   std::uint64_t waitingBytes_ = 0;
-  std::unique_ptr<WorkerPool> pool_;  // started at the first commit
+  std::unique_ptr<Removals> removals_;
+  std::unique_ptr<WorkerPool> pool_;  // started at the first commit, ended first
 };
 
 // The batch of the run in progress, or nullptr: the writer gives it its

@@ -143,7 +143,13 @@ class ArchiveCopy : public WaitingCopy {
     window_.NoteLeftover(bare ? FolderPrefixOf(path_) + temp.leftover() : temp.leftover());
   }
 
-  platform::OpenedArchive archive;
+ private:
+  // Let go once the copy is in place, so that an archive whose old archive
+  // still goes holds one open file only.
+  std::unique_ptr<platform::OpenedArchive> opened_ = std::make_unique<platform::OpenedArchive>();
+
+ public:
+  platform::OpenedArchive& archive = *opened_;
   platform::TempCopy temp;
   CommentOutcome outcome = CommentOutcome::Refused;
   std::uint64_t bytes = 0;
@@ -161,8 +167,11 @@ class ArchiveCopy : public WaitingCopy {
     return platform::CommitCopy(temp, archive, platform::CommitSyncs::Caller);
   }
   ErrorCode SyncFolder() override { return platform::SyncArchiveFolder(archive); }
+  // The last step that needs the archive as it was opened.
   ErrorCode Complete(ErrorCode folderSync) override {
-    return platform::CompleteCommitLeavingOld(temp, archive, folderSync, old_);
+    const ErrorCode code = platform::CompleteCommitLeavingOld(temp, archive, folderSync, old_);
+    if (code == kErrorSuccess) opened_.reset();
+    return code;
   }
   void CountIn(RunWindow& window) const override {
     CountOutcome(outcome, path_, window);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 
 #include "program_values.h"
@@ -40,6 +41,27 @@ class Journal {
   Lines events_;
 };
 
+// Holds the calls that pass it until it opens.
+class Gate {
+ public:
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void Pass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
 struct FakeOutcomes {
   std::string path;
   std::string folder = "F";
@@ -48,7 +70,8 @@ struct FakeOutcomes {
   platform::ErrorCode durable = 0;
   platform::ErrorCode place = 0;
   platform::ErrorCode folderSync = 0;
-  bool oldStays = false;  // its old archive cannot be removed
+  bool oldStays = false;    // its old archive cannot be removed
+  Gate* removal = nullptr;  // holds the removal of the old archive
 };
 
 class FakeCopy : public WaitingCopy {
@@ -81,6 +104,7 @@ class FakeCopy : public WaitingCopy {
     return folderSync;
   }
   void RemoveOld() override {
+    if (outcomes_.removal != nullptr) outcomes_.removal->Pass();
     ends_.Add("remove old " + outcomes_.path);
     oldRemoved_ = !outcomes_.oldStays;
   }
@@ -237,6 +261,29 @@ TEST_F(CommitBatchTest, OldArchivesGoAfterTheArchivesCounted) {
   }
   EXPECT_EQ(window.leftovers, Lines{"old x/3.zip"});
   EXPECT_EQ(RunCounters.CommentedCount, 2);
+}
+
+// A full batch's old archives go while the next batch fills; a flush waits
+// for them, serving the window.
+TEST_F(CommitBatchTest, OldArchivesGoWhileTheNextBatchFills) {
+  CommitBatch batch(window, CommitBatchLimits{2, 1000});
+  Gate removal;
+  FakeOutcomes first{"1.zip"};
+  first.removal = &removal;
+  Wait(batch, first);
+  Wait(batch, {"2.zip"});
+  EXPECT_EQ(RunCounters.CommentedCount, 2);
+  bool servedWhileRemoving = false;
+  window.onProcess = [&](RecordingWindow&) {
+    servedWhileRemoving = servedWhileRemoving || ends.At("remove old 1.zip") == -1;
+    removal.Open();
+  };
+  Wait(batch, {"3.zip"});
+  EXPECT_EQ(ends.At("remove old 1.zip"), -1);
+  batch.Flush();
+  EXPECT_TRUE(servedWhileRemoving);
+  EXPECT_NE(ends.At("remove old 1.zip"), -1);
+  EXPECT_EQ(RunCounters.CommentedCount, 3);
 }
 
 // A click on "Dur" while the batch is synced is handled then, and its lines
