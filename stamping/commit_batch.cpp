@@ -1,5 +1,7 @@
 #include "commit_batch.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -24,7 +26,9 @@ constexpr unsigned kSyncThreads = 32;
 struct CommitBatch::Pending {
   std::mutex mutex;
   std::condition_variable ended;
-  std::size_t left = 0;
+  std::size_t left = 0;  // calls
+  std::atomic<std::size_t> next{0};
+  std::size_t count = 0;  // indexes
   std::exception_ptr failure;
 };
 
@@ -35,16 +39,20 @@ struct CommitBatch::Removals {
   Pending pending;
 };
 
+// Each of up to kSyncThreads calls takes the next index until none is left.
 void CommitBatch::Start(Pending& pending, std::size_t count,
                         std::function<void(std::size_t)> work) {
   if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
-  pending.left = count;
+  const std::size_t calls = std::min<std::size_t>(count, kSyncThreads);
+  pending.left = calls;
+  pending.next = 0;
+  pending.count = count;
   auto shared = std::make_shared<std::function<void(std::size_t)>>(std::move(work));
-  for (std::size_t i = 0; i < count; ++i) {
-    pool_->Run([&pending, shared, i] {
+  for (std::size_t c = 0; c < calls; ++c) {
+    pool_->Run([&pending, shared] {
       std::exception_ptr failure;
       try {
-        (*shared)(i);
+        for (std::size_t i = pending.next++; i < pending.count; i = pending.next++) (*shared)(i);
       } catch (...) {
         failure = std::current_exception();
       }

@@ -7,19 +7,6 @@
 
 #include "sync_serving_window.h"
 
-WorkerPool::WorkerPool(unsigned threads) {
-  try {
-    while (threads_.size() < threads) {
-      threads_.emplace_back([this] { Serve(); });
-#ifdef __linux__
-      // A look at the process shows what it waits for.
-      pthread_setname_np(threads_.back().native_handle(), kSyncThreadName);
-#endif
-    }
-  } catch (const std::system_error&) {
-  }
-}
-
 WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -29,28 +16,44 @@ WorkerPool::~WorkerPool() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void WorkerPool::Run(std::function<void()> job) {
-  if (threads_.empty()) {
-    job();
-    return;
+bool WorkerPool::StartThread() {
+  try {
+    threads_.emplace_back([this] { Serve(); });
+  } catch (const std::system_error&) {
+    return false;
   }
+#ifdef __linux__
+  // A look at the process shows what it waits for.
+  pthread_setname_np(threads_.back().native_handle(), kSyncThreadName);
+#endif
+  return true;
+}
+
+void WorkerPool::Run(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(std::move(job));
+    const bool served =
+        idle_ > 0 || (threads_.size() < mostThreads_ && StartThread()) || !threads_.empty();
+    if (served) {
+      jobs_.push_back(std::move(job));
+      if (idle_ > 0) jobsCame_.notify_one();
+      return;
+    }
   }
-  jobsCame_.notify_one();
+  job();
 }
 
 void WorkerPool::Serve() {
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    std::function<void()> job;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      jobsCame_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
+    ++idle_;
+    jobsCame_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+    --idle_;
+    if (jobs_.empty()) return;
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
     job();
+    lock.lock();
   }
 }

@@ -167,19 +167,26 @@ class ArchiveCopy : public WaitingCopy {
     return platform::CommitCopy(temp, archive, platform::CommitSyncs::Caller);
   }
   ErrorCode SyncFolder() override { return platform::SyncArchiveFolder(archive); }
+#ifdef _WIN32
+  // Windows commits each copy on its own, and no copy waits.
+  ErrorCode Complete(ErrorCode folderSync) override {
+    return platform::CompleteCommit(temp, archive, folderSync);
+  }
+#else
   // The last step that needs the archive as it was opened.
   ErrorCode Complete(ErrorCode folderSync) override {
     const ErrorCode code = platform::CompleteCommitLeavingOld(temp, archive, folderSync, old_);
     if (code == kErrorSuccess) opened_.reset();
     return code;
   }
-  void CountIn(RunWindow& window) const override {
-    CountOutcome(outcome, path_, window);
-    if (!temp.leftover().empty()) window.NoteLeftover(temp.leftover());
-  }
   void RemoveOld() override { oldRemoved_ = platform::RemoveReplacedArchive(old_); }
   void NoteRemoval(RunWindow& window) const override {
     if (!oldRemoved_) window.NoteLeftover(old_.path);
+  }
+#endif
+  void CountIn(RunWindow& window) const override {
+    CountOutcome(outcome, path_, window);
+    if (!temp.leftover().empty()) window.NoteLeftover(temp.leftover());
   }
 
  private:
@@ -191,8 +198,10 @@ class ArchiveCopy : public WaitingCopy {
 
   const std::string path_;
   RunWindow& window_;
+#ifndef _WIN32
   platform::ReplacedArchive old_;  // after the commit, until RemoveOld
   bool oldRemoved_ = true;
+#endif
 };
 
 // What the archive has besides its bytes, and with --keep-date its date.
