@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
+#include <condition_variable>
+#include <exception>
 #include <map>
-#include <system_error>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "archive_outcomes.h"
 #include "sync_serving_window.h"
+#include "worker_pool.h"
 
 CommitBatch* RunCommitBatch = nullptr;
 
@@ -19,35 +20,79 @@ namespace {
 // into few journal commits and the disk sees one deep queue.
 constexpr unsigned kSyncThreads = 32;
 
-// Calls `work` for 0 .. count-1, on up to kSyncThreads threads; on this
-// thread alone when no further thread can be had.
-void ForEachTogether(std::size_t count, const std::function<void(std::size_t)>& work) {
+}  // namespace
+
+// Calls on the pool that have not ended yet.
+struct CommitBatch::Pending {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::size_t left = 0;  // calls
   std::atomic<std::size_t> next{0};
-  auto worker = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::thread> threads;
-  const std::size_t wanted = std::min<std::size_t>(kSyncThreads, count) - (count > 0 ? 1 : 0);
-  try {
-    while (threads.size() < wanted) threads.emplace_back(worker);
-  } catch (const std::system_error&) {
+  std::size_t count = 0;  // indexes
+  std::exception_ptr failure;
+};
+
+// The old archives of the batch given out last, going while the walk makes
+// the next batch's copies.
+struct CommitBatch::Removals {
+  std::vector<std::unique_ptr<WaitingCopy>> copies;
+  Pending pending;
+};
+
+// Each of up to kSyncThreads calls takes the next index until none is left.
+void CommitBatch::Start(Pending& pending, std::size_t count,
+                        std::function<void(std::size_t)> work) {
+  if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
+  const std::size_t calls = std::min<std::size_t>(count, kSyncThreads);
+  pending.left = calls;
+  pending.next = 0;
+  pending.count = count;
+  auto shared = std::make_shared<std::function<void(std::size_t)>>(std::move(work));
+  for (std::size_t c = 0; c < calls; ++c) {
+    pool_->Run([&pending, shared] {
+      std::exception_ptr failure;
+      try {
+        for (std::size_t i = pending.next++; i < pending.count; i = pending.next++) (*shared)(i);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      std::lock_guard<std::mutex> lock(pending.mutex);
+      if (failure) pending.failure = failure;
+      if (--pending.left == 0) pending.ended.notify_one();
+    });
   }
-  worker();
-  for (std::thread& thread : threads) thread.join();
 }
+
+void CommitBatch::ServeUntilEnded(Pending& pending) {
+  for (;;) {
+    ServeWindowBesideWork(window_);
+    std::unique_lock<std::mutex> lock(pending.mutex);
+    if (pending.ended.wait_for(lock, kWindowServingInterval, [&] { return pending.left == 0; })) {
+      break;
+    }
+  }
+  if (pending.failure) std::rethrow_exception(pending.failure);
+}
+
+void CommitBatch::Together(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (count == 0) return;
+  Pending pending;
+  Start(pending, count, work);
+  ServeUntilEnded(pending);
+}
+
+namespace {
 
 struct Committing {
   std::vector<WaitingCopy*> copies;  // in the walk's order
   std::vector<platform::ErrorCode> codes;
+  std::vector<std::vector<std::size_t>> folders;  // the copies in place, by folder
 };
 
-// The syncs of all copies, the names in order, one sync per folder, then
-// each place kept, or given back where the folder's sync failed.
-platform::ErrorCode CommitTogether(Committing& batch) {
-  const std::size_t count = batch.copies.size();
-  ForEachTogether(count, [&](std::size_t i) { batch.codes[i] = batch.copies[i]->MakeDurable(); });
+// The names in the walk's order, each folder's copies gathered for its sync.
+void TakePlacesInOrder(Committing& batch) {
   std::map<std::string, std::vector<std::size_t>> folders;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < batch.copies.size(); ++i) {
     if (batch.codes[i] == platform::kErrorSuccess) {
       batch.codes[i] = batch.copies[i]->TakeArchivesPlace();
     }
@@ -55,16 +100,14 @@ platform::ErrorCode CommitTogether(Committing& batch) {
       folders[batch.copies[i]->FolderKey()].push_back(i);
     }
   }
-  std::vector<const std::vector<std::size_t>*> groups;
-  for (const auto& folder : folders) groups.push_back(&folder.second);
-  std::vector<platform::ErrorCode> folderCodes(groups.size());
-  ForEachTogether(groups.size(), [&](std::size_t g) {
-    folderCodes[g] = batch.copies[groups[g]->front()]->SyncFolder();
-  });
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    for (std::size_t i : *groups[g]) batch.codes[i] = batch.copies[i]->Complete(folderCodes[g]);
-  }
-  return platform::kErrorSuccess;
+  for (auto& folder : folders) batch.folders.push_back(std::move(folder.second));
+}
+
+// One sync for a folder, then each of its places kept, or given back where
+// the sync failed.
+void SyncFolderOf(Committing& batch, const std::vector<std::size_t>& copies) {
+  const platform::ErrorCode synced = batch.copies[copies.front()]->SyncFolder();
+  for (std::size_t i : copies) batch.codes[i] = batch.copies[i]->Complete(synced);
 }
 
 }  // namespace
@@ -72,7 +115,12 @@ platform::ErrorCode CommitTogether(Committing& batch) {
 CommitBatch::CommitBatch(RunWindow& window, CommitBatchLimits limits)
     : window_(window), limits_(limits) {}
 
-CommitBatch::~CommitBatch() = default;
+// Old archives still going are waited for; copies that wait are rolled back.
+CommitBatch::~CommitBatch() {
+  if (!removals_) return;
+  std::unique_lock<std::mutex> lock(removals_->pending.mutex);
+  removals_->pending.ended.wait(lock, [this] { return removals_->pending.left == 0; });
+}
 
 void CommitBatch::Wait(std::unique_ptr<WaitingCopy> copy) {
   ++waitingCopies_;
@@ -80,7 +128,11 @@ void CommitBatch::Wait(std::unique_ptr<WaitingCopy> copy) {
   Entry entry;
   entry.copy = std::move(copy);
   entries_.push_back(std::move(entry));
-  if (waitingCopies_ >= limits_.copies || waitingBytes_ >= limits_.bytes) Flush();
+  // The old archives of this batch go while the walk goes on.
+  if (waitingCopies_ >= limits_.copies || waitingBytes_ >= limits_.bytes) {
+    CommitWaiting();
+    GiveOut();
+  }
 }
 
 void CommitBatch::AppendReportLine(const std::string& line) {
@@ -96,6 +148,7 @@ void CommitBatch::AppendReportLine(const std::string& line) {
 void CommitBatch::Flush() {
   if (waitingCopies_ > 0) CommitWaiting();
   GiveOut();
+  FinishRemovals();
 }
 
 // Lines that come while the copies are committed (a click on "Dur") wait
@@ -106,14 +159,23 @@ void CommitBatch::CommitWaiting() {
     if (entry.copy) batch.copies.push_back(entry.copy.get());
   }
   batch.codes.assign(batch.copies.size(), platform::kErrorSuccess);
-  RunWhileServingWindow(window_, [&batch] { return CommitTogether(batch); });
+  Together(batch.copies.size(),
+           [&batch](std::size_t i) { batch.codes[i] = batch.copies[i]->MakeDurable(); });
+  Together(1, [&batch](std::size_t) { TakePlacesInOrder(batch); });
+  Together(batch.folders.size(),
+           [&batch](std::size_t g) { SyncFolderOf(batch, batch.folders[g]); });
   std::size_t next = 0;
   for (Entry& entry : entries_) {
     if (entry.copy) entry.code = batch.codes[next++];
   }
 }
 
+// The archives count first; then their old archives go, all together, off
+// the way to the next archive: the batch after this one waits for them only
+// once its own copies are in place.
 void CommitBatch::GiveOut() {
+  FinishRemovals();
+  std::vector<std::unique_ptr<WaitingCopy>> counted;
   while (!entries_.empty()) {
     Entry entry = std::move(entries_.front());
     entries_.pop_front();
@@ -125,8 +187,21 @@ void CommitBatch::GiveOut() {
       CountOutcome(ArchiveOutcome::ErrorNumber, entry.copy->ArchivePath(), window_, entry.code);
     } else {
       entry.copy->CountIn(window_);
+      counted.push_back(std::move(entry.copy));
     }
   }
   waitingCopies_ = 0;
   waitingBytes_ = 0;
+  if (counted.empty()) return;
+  removals_ = std::make_unique<Removals>();
+  removals_->copies = std::move(counted);
+  auto& copies = removals_->copies;
+  Start(removals_->pending, copies.size(), [&copies](std::size_t i) { copies[i]->RemoveOld(); });
+}
+
+void CommitBatch::FinishRemovals() {
+  if (!removals_) return;
+  std::unique_ptr<Removals> removals = std::move(removals_);
+  ServeUntilEnded(removals->pending);
+  for (const auto& copy : removals->copies) copy->NoteRemoval(window_);
 }

@@ -5,6 +5,9 @@
 // be synced gets its place back. Only then does an archive count or get its
 // Report line, so the Report reads as if each archive had been committed
 // on its own, in the same order, and nothing counts before it is durable.
+// The old archives, under their hidden names, go after they counted, all at
+// once. The syncs and removals run on threads that the batch starts once
+// and keeps, while the window is served.
 //
 // The batch is also the window of the walk and the writer: a Report line
 // that comes while copies wait waits behind them.
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,7 +43,14 @@ class WaitingCopy {
   // On the window's thread, once the copy is durably in place: counts what
   // became of the archive and gives it its Report line, if it has one.
   virtual void CountIn(RunWindow& window) const = 0;
+
+  // After the archive counted: the old archive, under its hidden name, goes.
+  virtual void RemoveOld() {}
+  // On the window's thread after RemoveOld: names what could not be removed.
+  virtual void NoteRemoval(RunWindow& window) const { (void)window; }
 };
+
+class WorkerPool;
 
 struct CommitBatchLimits {
   std::uint32_t copies = 256;
@@ -53,11 +64,13 @@ class CommitBatch : public RunWindow {
   CommitBatch(const CommitBatch&) = delete;
   CommitBatch& operator=(const CommitBatch&) = delete;
 
-  // Takes a copy; commits the batch at once when it is full. Only a copy
-  // that a kill leaves nowhere in the user's folders may wait.
+  // Takes a copy; commits the batch at once when it is full, and leaves its
+  // old archives going. Only a copy that a kill leaves nowhere in the
+  // user's folders may wait.
   void Wait(std::unique_ptr<WaitingCopy> copy);
   // Commits every waiting copy and gives out their Report lines and counts
-  // and the lines that waited behind them, in order.
+  // and the lines that waited behind them, in order; returns once every old
+  // archive has gone, or has been named.
   void Flush();
 
   // The window's side: everything passes through, Report lines wait while
@@ -87,12 +100,24 @@ class CommitBatch : public RunWindow {
 
   void CommitWaiting();
   void GiveOut();
+  struct Pending;
+  struct Removals;
+
+  // Calls `work` for 0 .. count-1 on the batch's threads and serves the
+  // window, at least once when count > 0, until every call has ended.
+  void Together(std::size_t count, const std::function<void(std::size_t)>& work);
+  void Start(Pending& pending, std::size_t count, std::function<void(std::size_t)> work);
+  void ServeUntilEnded(Pending& pending);
+  // Waits for the old archives of the last batch and names those that stay.
+  void FinishRemovals();
 
   RunWindow& window_;
   CommitBatchLimits limits_;
   std::deque<Entry> entries_;
   std::uint32_t waitingCopies_ = 0;
   std::uint64_t waitingBytes_ = 0;
+  std::unique_ptr<Removals> removals_;
+  std::unique_ptr<WorkerPool> pool_;  // started at the first commit, ended first
 };
 
 // The batch of the run in progress, or nullptr: the writer gives it its

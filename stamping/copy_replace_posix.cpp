@@ -138,7 +138,8 @@ ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs s
   return CompleteCommit(copy, archive, SyncArchiveFolder(archive));
 }
 
-ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode folderSync) {
+ErrorCode CompleteCommitLeavingOld(TempCopy& copy, const OpenedArchive& archive,
+                                   ErrorCode folderSync, ReplacedArchive& old) {
   const int folder = Descriptor(copy.folder_);
   if (folderSync != kErrorSuccess) {
     CommitForm form = CommitForm::None;
@@ -146,11 +147,27 @@ ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode
     Undo(form, folder, Descriptor(copy.file_), copy.path_, archive.name());
     return folderSync;
   }
-  if (!copy.path_.empty() && !RemoveOldArchive(folder, copy.path_)) {
-    copy.leftover_ = posix::FolderOf(archive.path()) + "/" + copy.path_;
+  if (!copy.path_.empty()) {
+    old.path = posix::FolderOf(archive.path()) + "/" + copy.path_;
+    old.name = std::move(copy.path_);
+    old.folder = std::move(copy.folder_);
   }
   copy.MarkCommitted();
   return kErrorSuccess;
+}
+
+bool RemoveReplacedArchive(ReplacedArchive& old) {
+  if (old.name.empty()) return true;
+  const bool removed = RemoveOldArchive(Descriptor(old.folder), old.name);
+  old.folder.Close();
+  return removed;
+}
+
+ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode folderSync) {
+  ReplacedArchive old;
+  const ErrorCode code = CompleteCommitLeavingOld(copy, archive, folderSync, old);
+  if (code == kErrorSuccess && !RemoveReplacedArchive(old)) copy.leftover_ = old.path;
+  return code;
 }
 
 }  // namespace platform

@@ -170,6 +170,8 @@ ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive,
 // Who makes a commit durable (CommitCopy).
 enum class CommitSyncs { Own, Caller };
 
+struct ReplacedArchive;
+
 class TempCopy {
  public:
   TempCopy() = default;
@@ -195,6 +197,8 @@ class TempCopy {
   friend ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive,
                                   ErrorCode folderSync);
   friend ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy);
+  friend ErrorCode CompleteCommitLeavingOld(TempCopy& copy, const OpenedArchive& archive,
+                                            ErrorCode folderSync, ReplacedArchive& old);
 
   // Rolls back what the copy held and starts it afresh.
   void Start(bool beside);
@@ -259,6 +263,23 @@ ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive,
 // otherwise the old archive takes its name back, the copy stays to be
 // rolled back, and the result is `folderSync`.
 ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive, ErrorCode folderSync);
+
+// POSIX: the old archive of a completed commit, under the hidden name it
+// waits in (`name` "" when nothing waits), so that it can go after its
+// archive has counted, off the way to the next archive.
+struct ReplacedArchive {
+  File folder;
+  std::string name;
+  std::string path;  // the whole path of the hidden name, for the leftover note
+};
+
+// CompleteCommit, but the old archive stays in `old` for
+// RemoveReplacedArchive.
+ErrorCode CompleteCommitLeavingOld(TempCopy& copy, const OpenedArchive& archive,
+                                   ErrorCode folderSync, ReplacedArchive& old);
+
+// Removes the old archive; false when it stays, under `old.path`.
+bool RemoveReplacedArchive(ReplacedArchive& old);
 
 // The copy's bytes on disk (POSIX fsync, Windows FlushFileBuffers).
 ErrorCode SyncCopy(TempCopy& copy);

@@ -11,10 +11,6 @@
 
 namespace {
 
-// How long the window waits between two processings while the job runs:
-// below the time of one block's read and write from a disk.
-constexpr std::chrono::microseconds kServingInterval{1000};
-
 class JobOutcome {
  public:
   void Finish(platform::ErrorCode code, std::exception_ptr failure) {
@@ -28,7 +24,7 @@ class JobOutcome {
   // Waits up to one interval; true once the job has ended.
   bool WaitOnce() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return ended_.wait_for(lock, kServingInterval, [this] { return done_; });
+    return ended_.wait_for(lock, kWindowServingInterval, [this] { return done_; });
   }
 
   platform::ErrorCode Result() const {
@@ -46,13 +42,17 @@ class JobOutcome {
 
 thread_local bool servingBesideJob = false;
 
-void ServeBesideJob(RunWindow& window) {
+}  // namespace
+
+void ServeWindowBesideWork(RunWindow& window) {
   struct Marked {
     Marked() { servingBesideJob = true; }
     ~Marked() { servingBesideJob = false; }
   } marked;
   window.ProcessPendingMessages();
 }
+
+namespace {
 
 void RunJob(const std::function<platform::ErrorCode()>& job, JobOutcome& outcome) {
   try {
@@ -77,12 +77,12 @@ platform::ErrorCode RunWhileServingWindow(RunWindow& window,
 #endif
   } catch (const std::system_error&) {
     // No thread to be had: the job runs here, the window waits for it.
-    ServeBesideJob(window);
+    ServeWindowBesideWork(window);
     return job();
   }
   bool ended = false;
   while (!ended) {
-    ServeBesideJob(window);
+    ServeWindowBesideWork(window);
     ended = outcome.WaitOnce();
   }
   worker.join();

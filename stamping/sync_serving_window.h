@@ -5,10 +5,15 @@
 // the copy.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "error_numbers.h"
 #include "run_window.h"
+
+// How long the window waits at most between two processings while work
+// runs beside it: below the time of one block's read and write from a disk.
+constexpr std::chrono::microseconds kWindowServingInterval{1000};
 
 // The name of the second thread on Linux, while it runs a job.
 constexpr const char* kSyncThreadName = "zelvora-sync";
@@ -23,3 +28,7 @@ platform::ErrorCode RunWhileServingWindow(RunWindow& window,
 // Whether the calling thread is, at this moment, processing the window's
 // messages from inside RunWhileServingWindow (rather than from the copy).
 bool WindowServedBesideJob();
+
+// Processes the window's pending messages once, as RunWhileServingWindow
+// does while its job runs: for a caller that waits for other threads' work.
+void ServeWindowBesideWork(RunWindow& window);

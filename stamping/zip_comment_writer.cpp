@@ -124,6 +124,11 @@ ErrorCode Open(const std::string& archivePath, const platform::Folder* holder,
   return code;
 }
 
+// The bytes that the copy wrote itself: what fills the run's batch.
+std::uint64_t BytesWritten(const BlockCopy& copy, const CommentPlan& plan) {
+  return copy.size + plan.tail.size();
+}
+
 // One archive on its way: the archive as it was opened, its complete copy,
 // and what the copy makes of it once it is in place.
 class ArchiveCopy : public WaitingCopy {
@@ -139,7 +144,13 @@ class ArchiveCopy : public WaitingCopy {
     window_.NoteLeftover(bare ? FolderPrefixOf(path_) + temp.leftover() : temp.leftover());
   }
 
-  platform::OpenedArchive archive;
+ private:
+  // Let go once the copy is in place, so that an archive whose old archive
+  // still goes holds one open file only.
+  std::unique_ptr<platform::OpenedArchive> opened_ = std::make_unique<platform::OpenedArchive>();
+
+ public:
+  platform::OpenedArchive& archive = *opened_;
   platform::TempCopy temp;
   ArchiveOutcome outcome = ArchiveOutcome::ChangedUnderCopy;
   std::uint64_t bytes = 0;
@@ -157,9 +168,23 @@ class ArchiveCopy : public WaitingCopy {
     return platform::CommitCopy(temp, archive, platform::CommitSyncs::Caller);
   }
   ErrorCode SyncFolder() override { return platform::SyncArchiveFolder(archive); }
+#ifdef _WIN32
+  // Windows commits each copy on its own, and no copy waits.
   ErrorCode Complete(ErrorCode folderSync) override {
     return platform::CompleteCommit(temp, archive, folderSync);
   }
+#else
+  // The last step that needs the archive as it was opened.
+  ErrorCode Complete(ErrorCode folderSync) override {
+    const ErrorCode code = platform::CompleteCommitLeavingOld(temp, archive, folderSync, old_);
+    if (code == kErrorSuccess) opened_.reset();
+    return code;
+  }
+  void RemoveOld() override { oldRemoved_ = platform::RemoveReplacedArchive(old_); }
+  void NoteRemoval(RunWindow& window) const override {
+    if (!oldRemoved_) window.NoteLeftover(old_.path);
+  }
+#endif
   void CountIn(RunWindow& window) const override {
     CountOutcome(outcome, path_, window);
     if (!temp.leftover().empty()) window.NoteLeftover(temp.leftover());
@@ -174,6 +199,10 @@ class ArchiveCopy : public WaitingCopy {
 
   const std::string path_;
   RunWindow& window_;
+#ifndef _WIN32
+  platform::ReplacedArchive old_;  // after the commit, until RemoveOld
+  bool oldRemoved_ = true;
+#endif
 };
 
 // What the archive has besides its bytes, and with --keep-date its date.
@@ -246,7 +275,7 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
     return 0;
   }
   job->outcome = plan.outcome;
-  job->bytes = copy.size + plan.tail.size();
+  job->bytes = BytesWritten(copy, plan);
   return CommitOrWait(std::move(job), window);
 }
 

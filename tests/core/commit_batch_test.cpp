@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 
 #include "program_values.h"
@@ -41,6 +42,27 @@ class Journal {
   Lines events_;
 };
 
+// Holds the calls that pass it until it opens.
+class Gate {
+ public:
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void Pass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
 struct FakeOutcomes {
   std::string path;
   std::string folder = "F";
@@ -49,12 +71,15 @@ struct FakeOutcomes {
   platform::ErrorCode durable = 0;
   platform::ErrorCode place = 0;
   platform::ErrorCode folderSync = 0;
+  bool oldStays = false;    // its old archive cannot be removed
+  Gate* removal = nullptr;  // holds the removal of the old archive
 };
 
 class FakeCopy : public WaitingCopy {
  public:
-  FakeCopy(FakeOutcomes outcomes, Journal& journal)
-      : outcomes_(std::move(outcomes)), journal_(journal) {}
+  // `ends` gets what happens once the archive is in place.
+  FakeCopy(FakeOutcomes outcomes, Journal& journal, Journal& ends)
+      : outcomes_(std::move(outcomes)), journal_(journal), ends_(ends) {}
   ~FakeCopy() override {
     if (!inPlace_) journal_.Add("rolled back " + outcomes_.path);
   }
@@ -79,7 +104,16 @@ class FakeCopy : public WaitingCopy {
     inPlace_ = folderSync == 0;
     return folderSync;
   }
+  void RemoveOld() override {
+    if (outcomes_.removal != nullptr) outcomes_.removal->Pass();
+    ends_.Add("remove old " + outcomes_.path);
+    oldRemoved_ = !outcomes_.oldStays;
+  }
+  void NoteRemoval(RunWindow& window) const override {
+    if (!oldRemoved_) window.NoteLeftover("old " + outcomes_.path);
+  }
   void CountIn(RunWindow& window) const override {
+    ends_.Add("count " + outcomes_.path);
     if (outcomes_.placed) {
       ++RunCounters.CommentedCount;
     } else {
@@ -90,7 +124,9 @@ class FakeCopy : public WaitingCopy {
  private:
   FakeOutcomes outcomes_;
   Journal& journal_;
+  Journal& ends_;
   bool inPlace_ = false;
+  bool oldRemoved_ = false;
 };
 
 class CommitBatchTest : public ::testing::Test {
@@ -98,10 +134,11 @@ class CommitBatchTest : public ::testing::Test {
   void SetUp() override { RunCounters = TRunCounters{}; }
 
   void Wait(CommitBatch& batch, FakeOutcomes outcomes) {
-    batch.Wait(std::make_unique<FakeCopy>(std::move(outcomes), journal));
+    batch.Wait(std::make_unique<FakeCopy>(std::move(outcomes), journal, ends));
   }
 
   Journal journal;
+  Journal ends;
   RecordingWindow window;
   CommitBatchLimits roomy{100, 1000};
 };
@@ -206,6 +243,48 @@ TEST_F(CommitBatchTest, ABatchNeverFlushedRollsItsCopiesBackAndReportsNothing) {
   EXPECT_EQ(journal.Events(), Lines{"rolled back 1.zip"});
   EXPECT_TRUE(window.report.empty());
   EXPECT_EQ(RunCounters.CommentedCount, 0);
+}
+
+// The old archives go once every archive of the batch has counted, and only
+// those of copies that took their places; one that stays is named.
+TEST_F(CommitBatchTest, OldArchivesGoAfterTheArchivesCounted) {
+  CommitBatch batch(window, roomy);
+  Wait(batch, {"x/1.zip", "x"});
+  Wait(batch, {"y/2.zip", "y", true, 10, 0, platform::kErrorSharingViolation});
+  FakeOutcomes stays{"x/3.zip", "x"};
+  stays.oldStays = true;
+  Wait(batch, stays);
+  batch.Flush();
+
+  EXPECT_EQ(ends.At("remove old y/2.zip"), -1);
+  for (const char* removed : {"x/1.zip", "x/3.zip"}) {
+    EXPECT_GT(ends.At(std::string("remove old ") + removed), ends.At("count x/3.zip"));
+  }
+  EXPECT_EQ(window.leftovers, Lines{"old x/3.zip"});
+  EXPECT_EQ(RunCounters.CommentedCount, 2);
+}
+
+// A full batch's old archives go while the next batch fills; a flush waits
+// for them, serving the window.
+TEST_F(CommitBatchTest, OldArchivesGoWhileTheNextBatchFills) {
+  CommitBatch batch(window, CommitBatchLimits{2, 1000});
+  Gate removal;
+  FakeOutcomes first{"1.zip"};
+  first.removal = &removal;
+  Wait(batch, first);
+  Wait(batch, {"2.zip"});
+  EXPECT_EQ(RunCounters.CommentedCount, 2);
+  bool servedWhileRemoving = false;
+  window.onProcess = [&](RecordingWindow&) {
+    servedWhileRemoving = servedWhileRemoving || ends.At("remove old 1.zip") == -1;
+    removal.Open();
+  };
+  Wait(batch, {"3.zip"});
+  EXPECT_EQ(ends.At("remove old 1.zip"), -1);
+  batch.Flush();
+  EXPECT_TRUE(servedWhileRemoving);
+  EXPECT_NE(ends.At("remove old 1.zip"), -1);
+  EXPECT_EQ(RunCounters.CommentedCount, 3);
 }
 
 // A click on "Dur" while the batch is synced is handled then, and its lines

@@ -71,7 +71,7 @@ class Round:
     """One tree and one place for the temporary folder: the template that
     every cut starts from, and what the cuts must find."""
 
-    def __init__(self, scratch, comment, temp_on_simulated, refuse=()):
+    def __init__(self, scratch, comment, temp_on_simulated, refuse=(), builder=build_tree):
         self.scratch = scratch
         self.comment = comment
         self.temp_on_simulated = temp_on_simulated
@@ -80,7 +80,7 @@ class Round:
         tree = os.path.join(self.template, b"tree")
         os.makedirs(tree)
         os.mkdir(os.path.join(self.template, b"tmp"))
-        build_tree(tree, comment)
+        builder(tree, comment)
         self.original = snapshot(tree)
         self.to_stamp = expect_run(tree + b"/").relative_to_stamp(tree)
         assert len(self.to_stamp) >= 8, self.to_stamp
@@ -198,8 +198,10 @@ class PowerCutCase(power_cut.FuseCase):
         self.enterContext(reltools.tmpfs(fast, "2g"))
         self.comment = reltools.composed_comment(TEXT, fast)
 
-    def make_round(self, temp_on_simulated, refuse=()):
-        return Round(os.path.join(self.scratch, b"fast"), self.comment, temp_on_simulated, refuse)
+    def make_round(self, temp_on_simulated, refuse=(), builder=build_tree):
+        return Round(
+            os.path.join(self.scratch, b"fast"), self.comment, temp_on_simulated, refuse, builder
+        )
 
     def cut_everywhere(self, round_, points, unsynced=None):
         """Cuts at each of `points` (operations; None: after the run), in
@@ -273,6 +275,45 @@ class PowerCutsWithoutLinks(PowerCutCase):
 
     def test_every_crash_point(self):
         self.cut_during_the_run(self.make_round(True, ("exchange", "links")), "rename")
+
+
+def build_wide_tree(root, comment):
+    """Many small archives in several folders, all in one batch of the run:
+    their copies are synced together and their old archives removed
+    together."""
+    rng = random.Random(23)
+    for folder in ("a", "b", "b/c", "d"):
+        for i in range(12):
+            data = archives.zip_bytes(archives.text_members(rng, 1))
+            full = os.path.join(root, os.fsencode(f"{folder}/z{i:02d}.zip"))
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            reltools.write_file(full, data)
+    # One that keeps its own comment, so that every run has a failure.
+    own = archives.zip_bytes(archives.text_members(rng, 1), b"kendi")
+    reltools.write_file(os.path.join(root, b"a/own.zip"), own)
+
+
+class PowerCutsWithManyInFlight(PowerCutCase):
+    """Cuts while many copies in several folders are in flight at once: up
+    to PER_KIND cuts at operations of each kind, spread over the run."""
+
+    PER_KIND = 10
+
+    def test_cuts_spread_over_each_kind_of_operation(self):
+        round_ = self.make_round(True, builder=build_wide_tree)
+        by_kind = {}
+        for op in round_.crash_points():
+            by_kind.setdefault(op.kind, []).append(op)
+        self.assertIn("fsyncdir", by_kind)
+        points = []
+        for ops in by_kind.values():
+            step = max(1, len(ops) // self.PER_KIND)
+            points += ops[::step][: self.PER_KIND]
+        points.sort(key=lambda op: op.number)
+        results = self.cut_everywhere(round_, points)
+        checked = self.check_results(round_, points, results)
+        print(f"\n{len(points)} crash points over {len(round_.to_stamp)} archives in flight "
+              f"({', '.join(sorted(by_kind))}); {checked} archives checked")
 
 
 class PowerCutAfterTheRun(PowerCutCase):

@@ -17,6 +17,7 @@ class RecordingWindow : public RunWindow {
   std::vector<std::string> pathCaptions;  // every caption set, in order
   int reportClears = 0;
   int processings = 0;
+  std::vector<std::string> leftovers;  // every NoteLeftover, in order
   // Runs inside every processing of pending messages, as a user's click would.
   std::function<void(RecordingWindow&)> onProcess;
 
@@ -29,4 +30,5 @@ class RecordingWindow : public RunWindow {
   void ClearReport() override;
   void AppendReportLine(const std::string& line) override { report.push_back(line); }
   void ProcessPendingMessages() override;
+  void NoteLeftover(const std::string& path) override { leftovers.push_back(path); }
 };

@@ -1,0 +1,59 @@
+#include "worker_pool.h"
+
+#include <system_error>
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
+#include "sync_serving_window.h"
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  jobsCame_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+bool WorkerPool::StartThread() {
+  try {
+    threads_.emplace_back([this] { Serve(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+#ifdef __linux__
+  // A look at the process shows what it waits for.
+  pthread_setname_np(threads_.back().native_handle(), kSyncThreadName);
+#endif
+  return true;
+}
+
+void WorkerPool::Run(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool served =
+        idle_ > 0 || (threads_.size() < mostThreads_ && StartThread()) || !threads_.empty();
+    if (served) {
+      jobs_.push_back(std::move(job));
+      if (idle_ > 0) jobsCame_.notify_one();
+      return;
+    }
+  }
+  job();
+}
+
+void WorkerPool::Serve() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    ++idle_;
+    jobsCame_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
+    --idle_;
+    if (jobs_.empty()) return;
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    job();
+    lock.lock();
+  }
+}
