@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive_outcomes.h"
+#include "archive_read_ahead.h"
 #include "commit_batch.h"
 #include "file_system.h"
 #include "folder_listing.h"
@@ -41,7 +42,14 @@ struct Level {
   bool countsAsSubfolder = false;
   bool readAhead = false;  // every entry left is in `ahead`
   std::deque<ListingEntry> ahead;
+  // How the listing ended once every entry left is in `ahead`: a failure
+  // found while looking ahead is reported after the entries before it.
+  ErrorCode end = platform::kErrorNoMoreFiles;
 };
+
+// The entries listed before the walk reaches them, so that the archives
+// among them are read from the disk while earlier ones are stamped.
+constexpr std::size_t kEntriesLookedAhead = 16;
 
 class Walk {
  public:
@@ -52,6 +60,7 @@ class Walk {
  private:
   void WalkLevels();
   ErrorCode NextEntry(Level& level, ListingEntry& entry);
+  void LookAhead(Level& level);
   void HandleEntry(const ListingEntry& entry);
   void HandleFile(const std::string& prefix, const std::string& name);
   void Descend(const std::string& name);
@@ -73,6 +82,7 @@ class Walk {
   std::vector<Level> levels_;
   std::size_t held_ = 0;  // levels whose folder is open
   std::int32_t found_ = 0;
+  platform::ArchiveReadAhead readAhead_;
 };
 
 std::int32_t Walk::FromInput(const std::string& input) {
@@ -125,11 +135,27 @@ void Walk::WalkLevels() {
 }
 
 ErrorCode Walk::NextEntry(Level& level, ListingEntry& entry) {
-  if (!level.readAhead) return platform::ReadEntry(level.folder, entry);
-  if (level.ahead.empty()) return platform::kErrorNoMoreFiles;
+  LookAhead(level);
+  if (level.ahead.empty()) return level.end;
   entry = std::move(level.ahead.front());
   level.ahead.pop_front();
   return platform::kErrorSuccess;
+}
+
+void Walk::LookAhead(Level& level) {
+  while (!level.readAhead && level.ahead.size() <= kEntriesLookedAhead) {
+    ListingEntry entry;
+    const ErrorCode code = platform::ReadEntry(level.folder, entry);
+    if (code != platform::kErrorSuccess) {
+      level.readAhead = true;
+      level.end = code;
+      return;
+    }
+    if (!(entry.attributes & platform::kAttributeDirectory) && IsZipName(entry.name)) {
+      readAhead_.Ask(level.folder, entry.name);
+    }
+    level.ahead.push_back(std::move(entry));
+  }
 }
 
 void Walk::HandleEntry(const ListingEntry& entry) {

@@ -186,9 +186,11 @@ class ListingFaults(WalkCase):
 
     def test_an_io_error_in_a_listing_is_that_folders_report_line(self):
         self.build()
-        # The first call lists the chosen folder, the second the subfolder
-        # that the walk enters first, whichever the file system lists first.
-        run = self.run_with_fault(b"inject=getdents64:error=EIO:when=2")
+        # The first two calls list the chosen folder to its end, as the walk
+        # lists entries ahead of the one it is at; the third lists the
+        # subfolder that the walk enters first, whichever the file system
+        # lists first.
+        run = self.run_with_fault(b"inject=getdents64:error=EIO:when=3")
         self.assertEqual(run.status, 1, run)
         failed = [os.path.join(self.root, name) + FAILED_WITH_CODE + ERROR_DEVICE
                   for name in self.folders]
