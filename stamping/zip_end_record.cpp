@@ -125,6 +125,22 @@ std::size_t TrailingZerosStart(const std::vector<unsigned char>& tail) {
   return start;
 }
 
+// Reads what lies within the tail, read once already, from the tail; the
+// rest from the archive. For most archives the checks of a record then cost
+// no read of their own.
+ReadArchiveBytes ReadingTailFirst(const std::vector<unsigned char>& tail, std::uint64_t tailOffset,
+                                  const ReadArchiveBytes& read) {
+  return [&tail, tailOffset, &read](std::uint64_t offset, std::uint32_t count,
+                                    unsigned char* into) {
+    if (offset < tailOffset || offset - tailOffset > tail.size() ||
+        count > tail.size() - (offset - tailOffset)) {
+      return read(offset, count, into);
+    }
+    std::copy_n(tail.data() + (offset - tailOffset), count, into);
+    return true;
+  };
+}
+
 }  // namespace
 
 ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read) {
@@ -135,6 +151,7 @@ ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read
   const std::uint64_t tailOffset = size - tailSize;
   std::vector<unsigned char> tail(tailSize);
   if (!read(tailOffset, static_cast<std::uint32_t>(tailSize), tail.data())) return result;
+  const ReadArchiveBytes readAny = ReadingTailFirst(tail, tailOffset, read);
 
   const std::size_t zerosStart = TrailingZerosStart(tail);
   std::size_t lastSignature = tailSize;
@@ -150,7 +167,7 @@ ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read
     if (commentEnd > tailSize) continue;
     if (commentEnd < tailSize && commentEnd < zerosStart) continue;
     if (tailSize - commentEnd > kLongestPadding) continue;
-    if (!DirectoryEndsBefore(record, tailOffset + at, read)) continue;
+    if (!DirectoryEndsBefore(record, tailOffset + at, readAny)) continue;
     if (++counted > 1) return ZipEndRecord{};
     result.found = true;
     result.offset = tailOffset + at;
