@@ -645,9 +645,14 @@ class Bench:
         shutil.rmtree(folder)
         os.sync()
         label = "responsiveness, %d MiB archive, %s" % (a.big_mib, self.place.name)
+        # Where blocks are shared they go in by steps of many blocks, each
+        # followed by a processing: fewer processings than blocks there.
+        shared = self.place.kind in REFLINK_KINDS
         self.rows.append((label + ": processings vs blocks", str(probe["processings"]),
                           "%d blocks" % probe["blocks"],
-                          "%.3f" % (probe["processings"] / probe["blocks"]), "= 1.000",
+                          "%.3f" % (probe["processings"] / probe["blocks"]),
+                          "info" if shared else "= 1.000",
+                          "" if shared else
                           "yes" if probe["processings"] == probe["blocks"] else "NO"))
         longest, block = probe["max_ms"], probe["block_max_ms"]
         self.rows.append((label + ": longest interval, sync and rename included",
