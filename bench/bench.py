@@ -366,12 +366,15 @@ class Bench:
 
     # --- the cases --------------------------------------------------------
 
-    def contest(self, name, pristine, contestants, runs, prepare=None):
+    def contest(self, name, pristine, contestants, runs, prepare=None, changes=True):
         """Runs one warm-up of the project, then `runs` rounds of all
-        contestants, each on a fresh copy (then handed to `prepare`, if
-        given); returns the medians."""
+        contestants, each on a fresh copy (one for all when no contestant
+        `changes` the tree, as over a stamped one), then handed to `prepare`,
+        if given; returns the medians."""
         work = self.place.path("work")
         times = {label: [] for label, _, _ in contestants}
+        if not changes:
+            fresh_copy(pristine, work)
         for round_ in range(runs + 1):
             # Each round starts with another contestant, so that none always
             # follows the same one.
@@ -379,7 +382,8 @@ class Bench:
             for label, run, check in contestants[shift:] + contestants[:shift]:
                 if round_ == 0 and label != "project":
                     continue
-                fresh_copy(pristine, work)
+                if changes:
+                    fresh_copy(pristine, work)
                 if prepare:
                     prepare()
                 elapsed, report = run(work)
@@ -720,7 +724,8 @@ class Bench:
                            ("floor per folder", floor(True), check_floor)]
             medians = self.contest(label + ", " + cache + (", taskset -c " + cpus if cpus else ""),
                                    pristine, contestants, a.runs,
-                                   prepare=drop_caches if cache == "cold" else None)
+                                   prepare=drop_caches if cache == "cold" else None,
+                                   changes=not rerun)
             case = "%s, %s" % (label, where)
             self.add(case, medians["project"], "crash-safe floor, a folder sync per archive",
                      medians["floor"], goal)
