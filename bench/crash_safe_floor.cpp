@@ -17,7 +17,9 @@
 // the first failure, naming it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +74,24 @@ bool IsArchiveName(const char* name) {
   return n >= 3 && ::strcasecmp(name + n - 3, "zip") == 0;
 }
 
+// The entry's type, asked of the file system where the listing leaves it open.
+unsigned char TypeOf(int folder, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type;
+  struct stat info;
+  if (::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+  if (S_ISDIR(info.st_mode)) return DT_DIR;
+  return S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+}
+
+// Every folder stays open for its syncs, and every thread holds two files:
+// the soft limit on descriptors goes up to the hard one.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 // Lists the tree under `path` depth first, each folder once.
 bool Walk(Run& run, const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
@@ -83,9 +103,10 @@ bool Walk(Run& run, const std::string& path) {
   std::size_t found = 0;
   while (const dirent* entry = ::readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (entry->d_type == DT_DIR) {
+    const unsigned char type = TypeOf(folder->fd, *entry);
+    if (type == DT_DIR) {
       subfolders.push_back(path + "/" + entry->d_name);
-    } else if (entry->d_type == DT_REG && IsArchiveName(entry->d_name)) {
+    } else if (type == DT_REG && IsArchiveName(entry->d_name)) {
       run.archives.push_back({folder.get(), entry->d_name});
       ++found;
     }
@@ -193,6 +214,7 @@ int main(int argc, char** argv) {
     std::perror(argv[arg]);
     return 66;
   }
+  RaiseDescriptorLimit();
   if (!Walk(run, argv[arg + 1])) {
     std::perror(argv[arg + 1]);
     return 66;
