@@ -17,9 +17,9 @@
 // the first failure, naming it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -80,8 +80,7 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Fol
   // no other flag than these).
   ::fcntl(fd, F_SETFL, 0);
   File claim;
-  const ErrorCode claimed =
-      posix::ClaimArchive(fd, info, posix::Descriptor(folder), name, claim);
+  const ErrorCode claimed = posix::ClaimArchive(fd, info, posix::Descriptor(folder), name, claim);
   if (claimed != kErrorSuccess) return claimed;
   archive.claim_ = std::move(claim);
   archive.saved_ = SavedFrom(info);

@@ -83,8 +83,8 @@ std::uint64_t ShareableLength(const BlockCopy& copy) {
 // that is slow at it still lets the window be served every few
 // milliseconds. Returns the bytes shared: fewer than `length` when the
 // system stopped sharing, and the block copy goes on from there.
-std::uint64_t ShareFront(const platform::File& from, const platform::File& to,
-                         std::uint64_t length, RunWindow& window) {
+std::uint64_t ShareFront(const platform::File& from, const platform::File& to, std::uint64_t length,
+                         RunWindow& window) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kQuickStep = std::chrono::milliseconds(1);
   constexpr std::uint64_t kFirstStep = 8 * std::uint64_t{kCopyBlockSize};

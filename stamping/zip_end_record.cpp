@@ -146,15 +146,15 @@ std::vector<std::size_t> EndRecordSignatures(const std::vector<unsigned char>& t
 // no read of their own.
 ReadArchiveBytes ReadingTailFirst(const std::vector<unsigned char>& tail, std::uint64_t tailOffset,
                                   const ReadArchiveBytes& read) {
-  return [&tail, tailOffset, &read](std::uint64_t offset, std::uint32_t count,
-                                    unsigned char* into) {
-    if (offset < tailOffset || offset - tailOffset > tail.size() ||
-        count > tail.size() - (offset - tailOffset)) {
-      return read(offset, count, into);
-    }
-    std::copy_n(tail.data() + (offset - tailOffset), count, into);
-    return true;
-  };
+  return
+      [&tail, tailOffset, &read](std::uint64_t offset, std::uint32_t count, unsigned char* into) {
+        if (offset < tailOffset || offset - tailOffset > tail.size() ||
+            count > tail.size() - (offset - tailOffset)) {
+          return read(offset, count, into);
+        }
+        std::copy_n(tail.data() + (offset - tailOffset), count, into);
+        return true;
+      };
 }
 
 }  // namespace
