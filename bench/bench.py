@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Times zelvora-cli against the tools a user would otherwise use and against
-the floor of a design that replaces each archive by a synced copy, and prints
-one table. The cases run on the scratch folder's file system and on XFS and
-btrfs made in image files and loop-mounted there. bench/run builds the
-programs and calls this script."""
+"""Times zelvora-cli against the crash-safe floor (bench/crash_safe_floor.cpp),
+the tools a user would otherwise use and the floor of a design that replaces
+each archive by a synced copy, and prints one table in Markdown. The cases
+run on the scratch folder's file system and on ext4, XFS and btrfs made in
+image files and loop-mounted there. bench/run builds the programs and calls
+this script."""
 
 import argparse
 import contextlib
