@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Times zelvora-cli against the tools a user would otherwise use and against
-the floor of a design that replaces each archive by a synced copy, and prints
-one table. The cases run on the scratch folder's file system and on XFS and
-btrfs made in image files and loop-mounted there. bench/run builds the
-programs and calls this script."""
+"""Times zelvora-cli against the crash-safe floor (bench/crash_safe_floor.cpp),
+the tools a user would otherwise use and the floor of a design that replaces
+each archive by a synced copy, and prints one table in Markdown. The cases
+run on the scratch folder's file system and on ext4, XFS and btrfs made in
+image files and loop-mounted there. bench/run builds the programs and calls
+this script."""
 
 import argparse
 import contextlib
@@ -64,9 +65,9 @@ for folder, _, names in os.walk(sys.argv[1]):
 # The file systems that share blocks between files (reflinks); on them a copy
 # can cost almost nothing, so their goal is set against the zip -z loop.
 REFLINK_KINDS = ("xfs", "btrfs")
-MKFS = {"xfs": ["mkfs.xfs", "-q"], "btrfs": ["mkfs.btrfs", "-q"],
+MKFS = {"ext4": ["mkfs.ext4", "-q", "-F"], "xfs": ["mkfs.xfs", "-q"], "btrfs": ["mkfs.btrfs", "-q"],
         "ntfs": ["mkntfs", "-F", "-Q", "-q"], "exfat": ["mkfs.exfat"]}
-IMAGE_NAMES = {"xfs": "XFS", "btrfs": "btrfs", "ntfs": "NTFS (ntfs-3g)",
+IMAGE_NAMES = {"ext4": "ext4", "xfs": "XFS", "btrfs": "btrfs", "ntfs": "NTFS (ntfs-3g)",
                "exfat": "exFAT (exfat-fuse)"}
 # File systems in user space, as on a USB stick or a Windows disk: mounted by
 # their FUSE server (exfat-fuse takes a block device only, so its image goes
@@ -138,6 +139,31 @@ def timed(command, env=None, expect=0):
                                               done.stderr.decode(errors="replace")))
     os.sync()  # write-back left over must not slow the next contestant
     return elapsed, done.stdout.decode(errors="replace")
+
+
+def pinned(cpus):
+    """The command's prefix that keeps it on the given processors."""
+    return ["taskset", "-c", cpus] if cpus else []
+
+
+def drop_caches():
+    """Empties the page cache, so that every archive is read from the disk;
+    False where this process may not (not root, or /proc/sys read-only)."""
+    os.sync()
+    try:
+        with open("/proc/sys/vm/drop_caches", "w") as f:
+            f.write("3")
+        return True
+    except OSError:
+        return False
+
+
+def leftovers(work, pristine):
+    """The files in `work` that the tree `pristine` has no file for."""
+    def files(root):
+        return {os.path.relpath(os.path.join(folder, name), root)
+                for folder, _, names in os.walk(root) for name in names}
+    return sorted(files(work) - files(pristine))
 
 
 def fs_type(path):
@@ -240,8 +266,9 @@ class Place:
     """A file system the cases run on: its name in the table, the folder that
     holds the trees, and the temporary folder zelvora-cli is given there."""
 
-    def __init__(self, root, name=None, kind=None):
+    def __init__(self, root, name=None, kind=None, image=False):
         self.root = root
+        self.image = image
         self.kind = kind or fs_type(root).split()[0]
         self.name = name or self.kind
         self.temp = os.path.join(root, "tmp")
@@ -270,9 +297,9 @@ class Bench:
         env["TMPDIR"] = temp or self.place.temp
         return env
 
-    def project(self, folder, temp=None, expect=0):
-        return timed([self.cli, "--comment", TEXT, folder + "/"], env=self.env(temp),
-                     expect=expect)
+    def project(self, folder, temp=None, expect=0, cpus=None):
+        return timed(pinned(cpus) + [self.cli, "--comment", TEXT, folder + "/"],
+                     env=self.env(temp), expect=expect)
 
     def shell(self, script, folder):
         return timed(["bash", "-c", script, "bench", folder, self.comment_file])[0]
@@ -290,33 +317,44 @@ class Bench:
         if comment != self.stamped:
             sys.exit("bench: %s carries the comment %r" % (path, comment))
 
-    def check_project(self, report, work, pristine, count, commented=None):
-        """The summary, the failure lines (one for each archive that already
-        had a comment), the comment of every archive, and one sample byte for
-        byte: the old content, the length, the comment."""
+    def check_project(self, report, work, pristine, count, commented=None,
+                      pristine_stamped=False):
+        """The summary and the failure lines (one for each archive that
+        already had a comment), then the tree as check_stamped_tree does."""
         commented = count if commented is None else commented
         summary = "Bulunan %d adet zip dosyasından, %d tanesine yorum eklendi." % (count, commented)
         failures = sum(line.endswith(FAILURE_SUFFIX) for line in report.split("\n"))
         if summary not in report or failures != count - commented:
             sys.exit("bench: unexpected report from zelvora-cli:\n" + report)
+        self.check_stamped_tree(work, pristine, count, "zelvora-cli", pristine_stamped)
+
+    def check_stamped_tree(self, work, pristine, count, what, pristine_stamped=False):
+        """The comment of every archive, no file that the tree did not have,
+        and three samples byte for byte: the old content, the length, the
+        comment (or, over a tree stamped before, the old content unchanged)."""
         paths = archives_in(work)
         if len(paths) != count:
-            sys.exit("bench: zelvora-cli left %d archives instead of %d" % (len(paths), count))
+            sys.exit("bench: %s left %d archives instead of %d" % (what, len(paths), count))
         for path in paths:
             with zipfile.ZipFile(path) as archive:
                 self.check_comment(path, archive.comment)
-        sample = paths[len(paths) // 2]
-        original = os.path.join(pristine, os.path.relpath(sample, work))
-        with open(original, "rb") as f:
-            before = f.read()
-        with open(sample, "rb") as f:
-            after = f.read()
-        length = len(self.stamped).to_bytes(2, "little")
-        if after != before[:-2] + length + self.stamped:
-            sys.exit("bench: %s is not its original with the comment" % sample)
-        with zipfile.ZipFile(sample) as archive:
-            if archive.testzip() is not None:
-                sys.exit("bench: %s fails its CRC test" % sample)
+        extra = leftovers(work, pristine)
+        if extra:
+            sys.exit("bench: %s left %d files behind, %s first" % (what, len(extra), extra[0]))
+        for sample in {paths[0], paths[len(paths) // 2], paths[-1]}:
+            original = os.path.join(pristine, os.path.relpath(sample, work))
+            with open(original, "rb") as f:
+                before = f.read()
+            with open(sample, "rb") as f:
+                after = f.read()
+            length = len(self.stamped).to_bytes(2, "little")
+            expected = before if pristine_stamped else before[:-2] + length + self.stamped
+            if after != expected:
+                sys.exit("bench: %s made of %s something else than its original with the "
+                         "comment" % (what, sample))
+            with zipfile.ZipFile(sample) as archive:
+                if archive.testzip() is not None:
+                    sys.exit("bench: %s fails its CRC test" % sample)
 
     def check_peer(self, work, count, commented, what):
         paths = archives_in(work)
@@ -329,11 +367,15 @@ class Bench:
 
     # --- the cases --------------------------------------------------------
 
-    def contest(self, name, pristine, contestants, runs):
+    def contest(self, name, pristine, contestants, runs, prepare=None, changes=True):
         """Runs one warm-up of the project, then `runs` rounds of all
-        contestants, each on a fresh copy; returns the medians."""
+        contestants, each on a fresh copy (one for all when no contestant
+        `changes` the tree, as over a stamped one), then handed to `prepare`,
+        if given; returns the medians."""
         work = self.place.path("work")
         times = {label: [] for label, _, _ in contestants}
+        if not changes:
+            fresh_copy(pristine, work)
         for round_ in range(runs + 1):
             # Each round starts with another contestant, so that none always
             # follows the same one.
@@ -341,7 +383,10 @@ class Bench:
             for label, run, check in contestants[shift:] + contestants[:shift]:
                 if round_ == 0 and label != "project":
                     continue
-                fresh_copy(pristine, work)
+                if changes:
+                    fresh_copy(pristine, work)
+                if prepare:
+                    prepare()
                 elapsed, report = run(work)
                 check(work, report)
                 if round_ > 0:
@@ -605,9 +650,14 @@ class Bench:
         shutil.rmtree(folder)
         os.sync()
         label = "responsiveness, %d MiB archive, %s" % (a.big_mib, self.place.name)
+        # Where blocks are shared they go in by steps of many blocks, each
+        # followed by a processing: fewer processings than blocks there.
+        shared = self.place.kind in REFLINK_KINDS
         self.rows.append((label + ": processings vs blocks", str(probe["processings"]),
                           "%d blocks" % probe["blocks"],
-                          "%.3f" % (probe["processings"] / probe["blocks"]), "= 1.000",
+                          "%.3f" % (probe["processings"] / probe["blocks"]),
+                          "info" if shared else "= 1.000",
+                          "" if shared else
                           "yes" if probe["processings"] == probe["blocks"] else "NO"))
         longest, block = probe["max_ms"], probe["block_max_ms"]
         self.rows.append((label + ": longest interval, sync and rename included",
@@ -622,6 +672,133 @@ class Bench:
                           "%.0f ms" % probe["tail_ms"],
                           "floor's fsync + rename %.0f ms" % floor_end,
                           "%.2f" % (probe["tail_ms"] / floor_end), "info", ""))
+
+    # --- against the crash-safe floor -----------------------------------------
+
+    def crash_safe_floor(self, work, cpus, per_folder):
+        """The floor over `work` (bench/crash_safe_floor.cpp), with the bytes
+        zelvora-cli wrote as its comment."""
+        comment = os.path.join(self.scratch, "stamped-comment.bin")
+        if not os.path.exists(comment):
+            with open(comment, "wb") as f:
+                f.write(self.stamped)
+        command = pinned(cpus) + [self.args.floor]
+        command += ["--folder-sync-per-folder"] if per_folder else []
+        return timed(command + [comment, work])
+
+    def check_floor(self, output, work, pristine, count, rerun):
+        expected = "stamped %d skipped %d" % ((0, count) if rerun else (count, 0))
+        if output.strip() != expected:
+            sys.exit("bench: the crash-safe floor said %r, not %r" % (output.strip(), expected))
+        self.check_stamped_tree(work, pristine, count, "the crash-safe floor", rerun)
+
+    def floor_workload(self, label, pristine, count, goal, rerun=False):
+        """zelvora-cli against the floor with a folder sync per archive and
+        per folder, in interleaved rounds: with a warm cache and a cold one,
+        on every core and on two."""
+        a = self.args
+        conditions = [(cache, cpus) for cache in ("warm", "cold") for cpus in (None, "0,1")]
+        for cache, cpus in conditions:
+            where = "%s, %s cache, %s" % (self.place.name, cache,
+                                          "2 cores" if cpus else "%d cores" % os.cpu_count())
+            if cache == "cold" and not drop_caches():
+                self.rows.append(("%s, %s" % (label, where), "skipped",
+                                  "dropping the page cache needs root", "", "", ""))
+                log("bench: %s, %s skipped: dropping the page cache needs root" % (label, where))
+                continue
+
+            def project(work, cpus=cpus):
+                return self.project(work, expect=1 if rerun else 0, cpus=cpus)
+
+            def check_project(work, report):
+                self.check_project(report, work, pristine, count, commented=0 if rerun else None,
+                                   pristine_stamped=rerun)
+
+            def floor(per_folder, cpus=cpus):
+                return lambda work: self.crash_safe_floor(work, cpus, per_folder)
+
+            def check_floor(work, output):
+                self.check_floor(output, work, pristine, count, rerun)
+
+            contestants = [("project", project, check_project),
+                           ("floor", floor(False), check_floor),
+                           ("floor per folder", floor(True), check_floor)]
+            medians = self.contest(label + ", " + cache + (", taskset -c " + cpus if cpus else ""),
+                                   pristine, contestants, a.runs,
+                                   prepare=drop_caches if cache == "cold" else None,
+                                   changes=not rerun)
+            case = "%s, %s" % (label, where)
+            self.add(case, medians["project"], "crash-safe floor, a folder sync per archive",
+                     medians["floor"], goal)
+            self.add(case, medians["project"], "the same, a folder sync per folder",
+                     medians["floor per folder"], None)
+
+    def floor(self):
+        a = self.args
+        count = a.small_folders * a.small_per_folder
+        log("floor on %s: %d archives of 4 KiB, %d of %d MiB, a re-run over %d"
+            % (self.place.name, count, a.large_count, a.large_mib, count))
+        small = self.place.path("floor-small")
+        make_archive_tree(small, a.small_folders, a.small_per_folder, 3980)
+        self.floor_workload("floor: small %d x 4 KiB" % count, small, count, 1.0)
+        large = self.place.path("floor-large")
+        make_archive_tree(large, 1, a.large_count, a.large_mib * MIB - 200)
+        self.floor_workload("floor: large %d x %d MiB" % (a.large_count, a.large_mib), large,
+                            a.large_count, 1.0 if self.place.kind in REFLINK_KINDS else 1.05)
+        shutil.rmtree(large)
+        stamped = self.place.path("floor-stamped")
+        fresh_copy(small, stamped)
+        _, report = self.project(stamped)
+        self.check_project(report, stamped, small, count)
+        self.floor_workload("floor: re-run over stamped %d x 4 KiB" % count, stamped, count, 1.5,
+                            rerun=True)
+        shutil.rmtree(small)
+        shutil.rmtree(stamped)
+        os.sync()
+
+    # --- system calls ----------------------------------------------------------
+
+    def system_calls(self, folder, expect):
+        """The system calls of one run of zelvora-cli over `folder`, its
+        threads included (strace -c -f)."""
+        counts = os.path.join(self.scratch, "strace.txt")
+        command = ["strace", "-f", "-c", "-o", counts, self.cli, "--comment", TEXT, folder + "/"]
+        done = subprocess.run(command, env=self.env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+        if done.returncode != expect:
+            sys.exit("bench: zelvora-cli under strace exited %d\n%s"
+                     % (done.returncode, done.stderr.decode(errors="replace")))
+        with open(counts) as f:
+            total = [line.split() for line in f if line.rstrip().endswith(" total")]
+        os.unlink(counts)
+        return int(total[-1][3]), done.stdout.decode(errors="replace")
+
+    def calls(self):
+        """The system calls per archive of a first run and of a re-run over
+        archives that all have their comment: the difference between 100
+        archives and 1, over 99."""
+        if shutil.which("strace") is None:
+            self.rows.append(("system calls", "skipped", "strace is missing", "", "", ""))
+            return
+        log("calls on %s: strace -c -f over 1 and 100 archives" % self.place.name)
+        measured = {}
+        for count in (1, 100):
+            pristine = self.place.path("calls-%d" % count)
+            work = self.place.path("calls-work")
+            make_archive_tree(pristine, 1, count, 3980)
+            fresh_copy(pristine, work)
+            first, report = self.system_calls(work, 0)
+            self.check_project(report, work, pristine, count)
+            again, report = self.system_calls(work, 1)
+            self.check_project(report, work, pristine, count, commented=0)
+            measured[count] = (first, again)
+            shutil.rmtree(work)
+            shutil.rmtree(pristine)
+        for index, run in enumerate(("first run", "re-run over commented archives")):
+            one, hundred = measured[1][index], measured[100][index]
+            self.rows.append(("system calls per archive, %s, %s" % (run, self.place.name),
+                              "%.1f" % ((hundred - one) / 99),
+                              "a run over 1 archive: %d calls" % one, "", "info", ""))
 
     # --- the table --------------------------------------------------------
 
@@ -667,7 +844,7 @@ class Bench:
             try:
                 with loop_mounted(self.scratch, kind, size * MIB) as root:
                     self.images.append(name)
-                    self.run_cases(Place(root, name, kind), cases)
+                    self.run_cases(Place(root, name, kind, image=True), cases)
                 return
             except ImageError as error:
                 reason = str(error)
@@ -679,7 +856,21 @@ class Bench:
 
 # Cases that run on the scratch folder's file system only: the walk and the
 # memory do not depend on where the archives lie.
-SCRATCH_ONLY = ("walk", "memory")
+SCRATCH_ONLY = ("walk", "memory", "calls")
+# The file systems in image files that the crash-safe floor runs on.
+FLOOR_KINDS = ("ext4", "xfs", "btrfs")
+
+
+def cases_on_image(kind, cases):
+    """The floor runs on file systems in image files of its own kinds, where
+    nothing else writes meanwhile; the ext4 image is made for it alone."""
+    def wanted(case):
+        if case in SCRATCH_ONLY:
+            return False
+        if case == "floor":
+            return kind in FLOOR_KINDS
+        return kind != "ext4"
+    return [case for case in cases if wanted(case)]
 
 
 def machine(scratch):
@@ -704,12 +895,13 @@ def main():
     parser.add_argument("--scratch-parent", default=os.environ.get("HOME", "."),
                         help="where the scratch folder goes: a folder on the disk "
                              "that holds the user's archives (default: $HOME)")
-    parser.add_argument("--only", default="large,small,walk,memory,responsiveness",
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--only", default="floor,calls,large,small,walk,memory,responsiveness",
                         help="comma-separated cases to run (default: all); large "
                              "includes the second run over the stamped tree")
-    parser.add_argument("--file-systems", default="scratch,xfs,btrfs,ntfs,exfat",
+    parser.add_argument("--file-systems", default="scratch,ext4,xfs,btrfs,ntfs,exfat",
                         help="comma-separated file systems to run the cases on: scratch "
-                             "(the scratch folder's own), xfs, btrfs, ntfs (ntfs-3g), "
+                             "(the scratch folder's own), ext4, xfs, btrfs, ntfs (ntfs-3g), "
                              "exfat (exfat-fuse) (default: all)")
     parser.add_argument("--quick", action="store_true",
                         help="small sizes and one run, to try the benchmark out")
@@ -726,7 +918,7 @@ def main():
     args.image_mib = 2 * args.large_count * args.large_mib + 4 * args.big_mib + 1024
     cases = args.only.split(",")
     file_systems = args.file_systems.split(",")
-    known = {"large", "small", "walk", "memory", "responsiveness"}
+    known = {"floor", "calls", "large", "small", "walk", "memory", "responsiveness"}
     if not set(cases) <= known or not set(file_systems) <= {"scratch", *MKFS}:
         parser.error("unknown case or file system")
 
@@ -749,9 +941,9 @@ def main():
         log("bench: %s" % machine(scratch))
         for fs in file_systems:
             if fs == "scratch":
-                bench.run_cases(Place(scratch), cases)
+                bench.run_cases(Place(scratch), [case for case in cases if case != "floor"])
             else:
-                bench.on_image(fs, [case for case in cases if case not in SCRATCH_ONLY])
+                bench.on_image(fs, cases_on_image(fs, cases))
         mounted = " and ".join(bench.images)
         print("zelvora-cli benchmark%s: %s%s; medians of %d runs (walk %d, TMPDIR on tmpfs %d) "
               "after a warm-up; %.0f s in all; load average %.1f at the start, %.1f at the end"

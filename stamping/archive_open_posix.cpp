@@ -76,9 +76,11 @@ ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Fol
   const ErrorCode mayReplace = MayReplace(posix::Descriptor(folder), name, info);
   if (mayReplace != kErrorSuccess) return mayReplace;
   const int fd = posix::Descriptor(file);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Clears O_NONBLOCK, the only status flag the open set (F_SETFL changes
+  // no other flag than these).
+  ::fcntl(fd, F_SETFL, 0);
   File claim;
-  const ErrorCode claimed = posix::ClaimArchive(fd, posix::Descriptor(folder), name, claim);
+  const ErrorCode claimed = posix::ClaimArchive(fd, info, posix::Descriptor(folder), name, claim);
   if (claimed != kErrorSuccess) return claimed;
   archive.claim_ = std::move(claim);
   archive.saved_ = SavedFrom(info);

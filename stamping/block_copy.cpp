@@ -1,6 +1,7 @@
 #include "block_copy.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -46,6 +47,12 @@ class WriteBack {
  public:
   explicit WriteBack(const platform::File& to) : to_(to) {}
 
+  // Bytes that need no write-back: shared blocks.
+  void Skipped(std::uint64_t n) {
+    written_ += n;
+    started_ = written_;
+  }
+
   void Wrote(std::uint32_t n) {
     written_ += n;
     if (written_ - started_ < kWriteBackStep) return;
@@ -60,6 +67,43 @@ class WriteBack {
   std::uint64_t started_ = 0;
 };
 
+// The whole blocks in front of the block that `size` ends in and of the
+// bytes the ending drops: those stay as they are and may be shared. The last
+// block is always read, so that the ending is placed as without sharing.
+std::uint64_t ShareableLength(const BlockCopy& copy) {
+  if (copy.size == 0) return 0;
+  std::uint64_t limit = copy.size - 1;
+  if (copy.ending != nullptr) limit = std::min(limit, copy.keptLength);
+  return limit - limit % kCopyBlockSize;
+}
+
+// Shares the first `length` bytes of `from` with `to`, in steps that double
+// while each returns within kQuickStep and halve when one takes longer, so
+// that a file system that shares few extents per step needs few calls and one
+// that is slow at it still lets the window be served every few
+// milliseconds. Returns the bytes shared: fewer than `length` when the
+// system stopped sharing, and the block copy goes on from there.
+std::uint64_t ShareFront(const platform::File& from, const platform::File& to, std::uint64_t length,
+                         RunWindow& window) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kQuickStep = std::chrono::milliseconds(1);
+  constexpr std::uint64_t kFirstStep = 8 * std::uint64_t{kCopyBlockSize};
+  std::uint64_t step = kFirstStep;
+  std::uint64_t shared = 0;
+  while (shared < length) {
+    const std::uint64_t n = std::min(step, length - shared);
+    const Clock::time_point start = Clock::now();
+    // Any refusal or fault leaves the rest to the block copy, which meets a
+    // real fault of the disk itself.
+    if (platform::ShareRange(from, to, shared, n) != platform::kErrorSuccess) break;
+    const bool quick = Clock::now() - start < kQuickStep;
+    window.ProcessPendingMessages();
+    shared += n;
+    step = quick ? step * 2 : std::max<std::uint64_t>(kCopyBlockSize, step / 2);
+  }
+  return shared;
+}
+
 }  // namespace
 
 platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File& to,
@@ -68,9 +112,17 @@ platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File&
   const auto capacity =
       static_cast<std::uint32_t>(std::clamp<std::uint64_t>(copy.size, 1, kCopyBlockSize));
   std::vector<unsigned char> buffer(capacity + extra);
-  std::uint64_t total = 0;
   copy.placed = false;
   WriteBack writeBack(to);
+  std::uint64_t total = 0;
+  const std::uint64_t shareable = ShareableLength(copy);
+  copy.sharedBytes = shareable > 0 ? ShareFront(from, to, shareable, window) : 0;
+  if (copy.sharedBytes > 0) {
+    const platform::ErrorCode code = platform::MoveBothTo(from, to, copy.sharedBytes);
+    if (code != platform::kErrorSuccess) return code;
+    total = copy.sharedBytes;
+    writeBack.Skipped(total);
+  }
   bool inSystem = true;  // until the system refuses to copy between these files
   for (;;) {
     if (!copy.toEndOfFile && copy.ending == nullptr && total >= copy.size) {

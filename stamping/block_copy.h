@@ -1,5 +1,7 @@
 // The one block copy of the program: from one open file to another, block by
-// block, with the window served after every read.
+// block, with the window served after every read. Where the file system
+// shares blocks between files, the unchanged front goes in by steps that
+// grow while each returns fast, with the window served after each.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,9 @@ struct BlockCopy {
   const std::string* ending = nullptr;
   std::uint64_t keptLength = 0;
   bool placed = false;  // the ending was written
+  // The bytes that the copy shares with `from` instead of holding them
+  // written: they make no write for the sync to wait for.
+  std::uint64_t sharedBytes = 0;
 };
 
 // Copies `from` into `to`. Returns 0, or the error number of the failed

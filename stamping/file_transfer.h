@@ -18,6 +18,17 @@ namespace platform {
 // is a failed read or write.
 ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted, std::uint32_t& copied);
 
+// Makes bytes [offset, offset + length) of `to` share the blocks of the same
+// bytes of `from`, inside the system, without writing them (FICLONERANGE on
+// XFS and btrfs). `offset` and `length` are whole blocks of the file system
+// (128 KiB steps are). Leaves both files' positions where they were. 50 when
+// the system does not share blocks between these files; the bytes must then
+// be copied. Any other number is a failed read or write.
+ErrorCode ShareRange(const File& from, const File& to, std::uint64_t offset, std::uint64_t length);
+
+// Puts the positions of both files at `offset`.
+ErrorCode MoveBothTo(const File& from, const File& to, std::uint64_t offset);
+
 // Starts writing `length` bytes of `file` from `offset` (0: up to its end)
 // to the disk and returns without waiting for them. Makes nothing durable: the sync before
 // the commit still does that, but finds less left to write.

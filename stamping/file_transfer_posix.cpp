@@ -1,5 +1,7 @@
 // Copies inside the kernel and early write-back on Linux.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,7 +26,37 @@ bool Refused(int error) {
          error == ENOTSUP || error == EBADF || error == ETXTBSY;
 }
 
+// The answers of a file system that shares no blocks between these two
+// files (another file system, no reflinks, ext4, tmpfs, a FUSE server) or
+// not these blocks.
+bool SharesNothing(int error) {
+  return Refused(error) || error == ENOTTY || error == EPERM || error == EISDIR;
+}
+
 }  // namespace
+
+ErrorCode ShareRange(const File& from, const File& to, std::uint64_t offset, std::uint64_t length) {
+  file_clone_range range{};
+  range.src_fd = posix::Descriptor(from);
+  range.src_offset = offset;
+  range.src_length = length;
+  range.dest_offset = offset;
+  int result;
+  do {
+    result = ::ioctl(posix::Descriptor(to), FICLONERANGE, &range);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return kErrorSuccess;
+  return SharesNothing(errno) ? kErrorNotSupported : posix::ErrnoCode();
+}
+
+ErrorCode MoveBothTo(const File& from, const File& to, std::uint64_t offset) {
+  for (const File* file : {&from, &to}) {
+    if (::lseek(posix::Descriptor(*file), static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return posix::ErrnoCode();
+    }
+  }
+  return kErrorSuccess;
+}
 
 ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted, std::uint32_t& copied) {
   copied = 0;

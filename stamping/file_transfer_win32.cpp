@@ -9,6 +9,13 @@ ErrorCode CopyRange(const File&, const File&, std::uint32_t, std::uint32_t& copi
   return kErrorNotSupported;
 }
 
+ErrorCode ShareRange(const File&, const File&, std::uint64_t, std::uint64_t) {
+  return kErrorNotSupported;
+}
+
+// Never called: nothing is shared on Windows.
+ErrorCode MoveBothTo(const File&, const File&, std::uint64_t) { return kErrorNotSupported; }
+
 void StartWriteBack(const File&, std::uint64_t, std::uint64_t) {}
 
 // Copies on Windows never wait: each is committed once it is complete.

@@ -53,15 +53,17 @@ bool ClaimedAsArchive(int fd) {
 
 }  // namespace
 
-ErrorCode ClaimArchive(int fd, int folder, const std::string& name, File& claim) {
+ErrorCode ClaimArchive(int fd, const struct stat& opened, int folder, const std::string& name,
+                       File& claim) {
   File own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (!own.IsOpen()) return ErrnoCode();
   if (Flock(Descriptor(own), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return kErrorLockViolation;
     return NoLocksHere(errno) ? kErrorSuccess : ErrnoCode();
   }
-  struct stat opened, named;
-  if (::fstat(fd, &opened) != 0) return ErrnoCode();
+  // The open file stays the file it was (its device and inode number): only
+  // the name may lead elsewhere by now.
+  struct stat named;
   if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       !SameFile(opened, named)) {
     return kErrorLockViolation;

@@ -5,20 +5,24 @@
 // sharing the folder included.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "file_system.h"
 
 namespace platform::posix {
 
-// An exclusive claim (flock) on the archive open at `fd`, on a descriptor
+// An exclusive claim (flock) on the archive open at `fd`, whose fstat gave
+// `opened`, on a descriptor
 // of its own that `claim` keeps, so that it outlives the archive's own
 // descriptor until the copy has taken the archive's place. Gives 33 while
 // another run holds the claim, or when `name` in `folder` no longer leads to
 // the file (another run just put its copy there): the caller opens again.
 // Where the file system has no such locks, nothing is claimed and 0 comes
 // back, as before.
-ErrorCode ClaimArchive(int fd, int folder, const std::string& name, File& claim);
+ErrorCode ClaimArchive(int fd, const struct stat& opened, int folder, const std::string& name,
+                       File& claim);
 
 // Marks the hidden copy open at `fd` as its run's (an open file description
 // lock over the whole file).

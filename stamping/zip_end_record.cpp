@@ -1,6 +1,7 @@
 #include "zip_end_record.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "comment_text.h"
@@ -125,6 +126,37 @@ std::size_t TrailingZerosStart(const std::vector<unsigned char>& tail) {
   return start;
 }
 
+// Where the signatures of end records begin in the tail, front to back.
+// Most of a tail holds none: memchr finds the candidates' first bytes.
+std::vector<std::size_t> EndRecordSignatures(const std::vector<unsigned char>& tail) {
+  std::vector<std::size_t> found;
+  const unsigned char* const begin = tail.data();
+  const unsigned char* const end = begin + tail.size();
+  for (const unsigned char* at = begin; end - at >= 4; ++at) {
+    at = static_cast<const unsigned char*>(
+        std::memchr(at, 'P', static_cast<std::size_t>(end - at) - 3));
+    if (at == nullptr) break;
+    if (IsSignature(at, 5, 6)) found.push_back(static_cast<std::size_t>(at - begin));
+  }
+  return found;
+}
+
+// Reads what lies within the tail, read once already, from the tail; the
+// rest from the archive. For most archives the checks of a record then cost
+// no read of their own.
+ReadArchiveBytes ReadingTailFirst(const std::vector<unsigned char>& tail, std::uint64_t tailOffset,
+                                  const ReadArchiveBytes& read) {
+  return
+      [&tail, tailOffset, &read](std::uint64_t offset, std::uint32_t count, unsigned char* into) {
+        if (offset < tailOffset || offset - tailOffset > tail.size() ||
+            count > tail.size() - (offset - tailOffset)) {
+          return read(offset, count, into);
+        }
+        std::copy_n(tail.data() + (offset - tailOffset), count, into);
+        return true;
+      };
+}
+
 }  // namespace
 
 ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read) {
@@ -135,22 +167,22 @@ ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read
   const std::uint64_t tailOffset = size - tailSize;
   std::vector<unsigned char> tail(tailSize);
   if (!read(tailOffset, static_cast<std::uint32_t>(tailSize), tail.data())) return result;
+  const ReadArchiveBytes readAny = ReadingTailFirst(tail, tailOffset, read);
 
   const std::size_t zerosStart = TrailingZerosStart(tail);
-  std::size_t lastSignature = tailSize;
-  for (std::size_t at = tailSize; at-- > 0 && lastSignature == tailSize;) {
-    if (at + 4 <= tailSize && IsSignature(tail.data() + at, 5, 6)) lastSignature = at;
-  }
+  const std::vector<std::size_t> signatures = EndRecordSignatures(tail);
+  const std::size_t lastSignature = signatures.empty() ? tailSize : signatures.back();
   int counted = 0;
-  for (std::size_t at = tailSize - kEndRecordSize + 1; at-- > 0;) {
+  for (auto it = signatures.rbegin(); it != signatures.rend(); ++it) {
+    const std::size_t at = *it;
+    if (at + kEndRecordSize > tailSize) continue;
     const unsigned char* record = tail.data() + at;
-    if (!IsSignature(record, 5, 6)) continue;
     const auto commentLength = static_cast<std::uint32_t>(Little(record + 20, 2));
     const std::size_t commentEnd = at + kEndRecordSize + commentLength;
     if (commentEnd > tailSize) continue;
     if (commentEnd < tailSize && commentEnd < zerosStart) continue;
     if (tailSize - commentEnd > kLongestPadding) continue;
-    if (!DirectoryEndsBefore(record, tailOffset + at, read)) continue;
+    if (!DirectoryEndsBefore(record, tailOffset + at, readAny)) continue;
     if (++counted > 1) return ZipEndRecord{};
     result.found = true;
     result.offset = tailOffset + at;

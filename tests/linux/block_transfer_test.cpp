@@ -98,6 +98,38 @@ TEST_P(SharedBlocksTest, TheStampedArchiveSharesTheOriginalsBlocks) {
   EXPECT_GE(SharedBytes(archive), original.size() - 2 * kCopyBlockSize);
 }
 
+// The block copy says how much it shared, that many bytes are shared, and
+// it took far fewer steps, each one serving the window, than blocks.
+TEST_P(SharedBlocksTest, TheCopySaysWhatItSharedAndServesTheWindowPerStep) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to mount a file system image";
+  ScratchFolder scratch;
+  LoopMount mount(GetParam(), scratch / "image", scratch / "mnt");
+  if (!mount.mounted()) GTEST_SKIP() << "cannot make or mount " << GetParam();
+  const std::string fromPath = scratch / "mnt/arsiv.zip";
+  const std::string toPath = scratch / "mnt/copy";
+  const std::string original = StoredZipOfSize(64 * std::uint64_t{kCopyBlockSize} + 1000);
+  WriteFileBytes(fromPath, original);
+  ::sync();
+  platform::File from(::open(fromPath.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::File to(::open(toPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  const std::string tail = std::string{static_cast<char>(kComment.size()), '\0'} + kComment;
+  BlockCopy copy;
+  copy.size = original.size();
+  copy.toEndOfFile = true;
+  copy.ending = &tail;
+  copy.keptLength = copy.size - 2;
+  RecordingWindow window;
+
+  ASSERT_EQ(CopyBlocks(from, to, copy, window), platform::kErrorSuccess);
+  EXPECT_TRUE(copy.placed);
+  EXPECT_EQ(ReadFileBytes(toPath), WithComment(original, kComment));
+  // Whole blocks in front of the one that the comment goes into.
+  EXPECT_EQ(copy.sharedBytes, 64 * std::uint64_t{kCopyBlockSize});
+  EXPECT_GE(SharedBytes(toPath), copy.sharedBytes);
+  EXPECT_GE(window.processings, 2);
+  EXPECT_LE(window.processings, 16);
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, SharedBlocksTest, ::testing::Values("btrfs", "xfs"));
 
 // The same bytes come out whether the system copies the blocks (within one
@@ -149,7 +181,14 @@ TEST(BlockTransfer, EveryPathGivesTheSameBytesAndServesTheWindowPerBlock) {
       ASSERT_EQ(CopyBlocks(from, to, copy, window), platform::kErrorSuccess);
       EXPECT_EQ(copy.placed, c.commented);
       EXPECT_EQ(ReadFileBytes(toPath), c.commented ? WithComment(c.content, kComment) : c.content);
-      EXPECT_EQ(static_cast<std::uint64_t>(window.processings), c.blocks);
+      // Shared blocks go in by steps of several blocks, each followed by a
+      // processing; nothing is shared across file systems.
+      if (copy.sharedBytes == 0) {
+        EXPECT_EQ(static_cast<std::uint64_t>(window.processings), c.blocks);
+      } else {
+        EXPECT_FALSE(acrossFileSystems);
+        EXPECT_LT(static_cast<std::uint64_t>(window.processings), c.blocks);
+      }
       if (acrossFileSystems) ::unlink(fromPath.c_str());
     }
   }
