@@ -1,5 +1,6 @@
 #include "zip_comment_writer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -124,9 +125,11 @@ ErrorCode Open(const std::string& archivePath, const platform::Folder* holder,
   return code;
 }
 
-// The bytes that the copy wrote itself: what fills the run's batch.
+// The bytes that the copy wrote itself: what fills the run's batch. Blocks
+// that the file system shares with the archive cost its sync nothing.
 std::uint64_t BytesWritten(const BlockCopy& copy, const CommentPlan& plan) {
-  return copy.size + plan.tail.size();
+  const std::uint64_t shared = std::min(copy.sharedBytes, copy.size);
+  return copy.size - shared + plan.tail.size();
 }
 
 // One archive on its way: the archive as it was opened, its complete copy,
