@@ -77,7 +77,7 @@ ErrorCode CloseForRenameOver(const OpenedArchive& archive, File& file) {
   CommitForm form = CommitForm::None;
   CommitFormOf(archive, form, abilities);
   if (form != CommitForm::RenameOver || abilities.renamesOpenFiles) return kErrorSuccess;
-  archive.CloseBeforeRenameOver();
+  archive.CloseFile();
   return file.Close();
 }
 

@@ -108,10 +108,11 @@ class OpenedArchive {
   // a folder swapped for a link meanwhile leads nowhere else.
   const File& folder() const { return folder_; }
   const std::string& name() const { return name_; }
-  // POSIX: the archive is closed for good and the run's claim on it goes,
-  // right before a copy is renamed over a name that a file system (an SMB
-  // share) renames only while neither file is open. What was saved stays.
-  void CloseBeforeRenameOver() const {
+  // The archive's file and the run's claim on it close now; what was saved
+  // of it stays. POSIX uses it right before a copy is renamed over a name
+  // that a file system (an SMB share) renames only while neither file is
+  // open.
+  void CloseFile() const {
     file_.Close();
     claim_.Close();
   }
@@ -123,7 +124,7 @@ class OpenedArchive {
                                         const Folder* holder);
 
   std::string path_;   // set once the open succeeded
-  mutable File file_;  // closed early only by CloseBeforeRenameOver
+  mutable File file_;  // closed early only by CloseFile
   SavedAttributes saved_;
   File folder_;
   std::string name_;
