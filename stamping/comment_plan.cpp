@@ -57,7 +57,7 @@ bool ReadersAgree(const ZipEndRecord& record, const CommentPlan& plan) {
 }  // namespace
 
 CommentPlan PlanComment(const ZipEndRecord& record, CommentMode mode, const std::string& comment) {
-  const CommentPlan plan = PlanOfMode(record, mode, comment);
+  CommentPlan plan = PlanOfMode(record, mode, comment);
   if (plan.outcome == CommentOutcome::Refused || ReadersAgree(record, plan)) return plan;
   return Refused();
 }
