@@ -36,7 +36,8 @@ def main():
     common = hashlib.sha256()
     common.update(subprocess.run(["clang-tidy", "--version"], capture_output=True).stdout)
     common.update(" ".join(extra).encode())
-    configs = subprocess.run(["git", "-C", top, "ls-files", "--", "*.clang-tidy"],
+    configs = subprocess.run(["git", "-C", top, "ls-files", "--cached", "--others",
+                              "--exclude-standard", "--", "*.clang-tidy"],
                              capture_output=True, text=True, check=True).stdout.split()
     for config in sorted(configs):
         common.update(config.encode())
