@@ -54,7 +54,7 @@ CommentPlan PlanOfMode(const ZipEndRecord& record, CommentMode mode, const std::
 CommentPlan PlanComment(const ZipEndRecord& record, CommentMode mode, const std::string& comment) {
   if (!record.found) return Unchanged(ArchiveOutcome::NoEndRecord);
   if (record.laterSignature) return Unchanged(ArchiveOutcome::TwoEndRecords);
-  const CommentPlan plan = PlanOfMode(record, mode, comment);
+  CommentPlan plan = PlanOfMode(record, mode, comment);
   if (EndingHoldsSignature(record, plan.tail)) return Unchanged(ArchiveOutcome::TwoEndRecords);
   return plan;
 }

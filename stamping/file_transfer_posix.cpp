@@ -23,6 +23,7 @@ namespace {
 // two files; the bytes then go through read and write.
 bool Refused(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+         // NOLINTNEXTLINE(misc-redundant-expression): ENOTSUP is EOPNOTSUPP on Linux only
          error == ENOTSUP || error == EBADF || error == ETXTBSY;
 }
 
@@ -84,7 +85,7 @@ class WriteBackStarter {
  public:
   static WriteBackStarter& Instance() {
     // Never destroyed: its thread may still wait when the program ends.
-    static WriteBackStarter* const instance = new WriteBackStarter;
+    static WriteBackStarter* const instance = new WriteBackStarter;  // NOLINT(*-owning-memory)
     return *instance;
   }
 

@@ -45,7 +45,7 @@ std::string win32::FolderPrefixOf(const std::string& path) {
 }
 
 std::wstring win32::LongPath(const std::string& native) {
-  const std::wstring path = NativeToWide(native);
+  std::wstring path = NativeToWide(native);
   if (path.empty() || path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\\\.\\", 0) == 0) {
     return path;
   }
@@ -116,7 +116,7 @@ namespace {
 // short form, which the system makes of letters it can.
 std::string NativeFolder(const std::wstring& folder) {
   bool exact = false;
-  const std::string native = WideToNative(folder.data(), folder.size(), exact);
+  std::string native = WideToNative(folder.data(), folder.size(), exact);
   if (exact) return native;
   std::wstring shortForm(MAX_PATH, L'\0');
   DWORD length = GetShortPathNameW(folder.c_str(), shortForm.data(), MAX_PATH);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "file_system_posix.h"
 #include "folder_listing_native.h"
@@ -155,13 +156,12 @@ bool SecondNameStays(int fd, const std::string& name, const struct stat& info) {
 }  // namespace
 
 void native::CloseFolder(void* state) {
-  auto* opened = static_cast<OpenedFolder*>(state);
+  const std::unique_ptr<OpenedFolder> opened(static_cast<OpenedFolder*>(state));
   if (opened->dir != nullptr) {
     ::closedir(opened->dir);  // closes the descriptor with it
   } else {
     ::close(opened->fd);
   }
-  delete opened;
 }
 
 ErrorCode OpenFolder(const std::string& path, bool followLink, Folder& folder) {

@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "file_system_win32.h"
@@ -78,10 +79,10 @@ ErrorCode OpenPath(const std::wstring& given, bool followLink, Folder& folder) {
     return code;
   }
   folder.Close();
-  auto* opened = new OpenedFolder;
+  auto opened = std::make_unique<OpenedFolder>();
   opened->folder = handle;
   opened->path = WithSeparator(path);
-  FolderAccess::State(folder) = opened;
+  FolderAccess::State(folder) = opened.release();  // CloseFolder takes it back
   FolderAccess::Identity(folder) = {info.dwVolumeSerialNumber,
                                     Join(info.nFileIndexHigh, info.nFileIndexLow)};
   return kErrorSuccess;
@@ -135,10 +136,9 @@ bool OwnedByThisUser(HANDLE file) {
 }  // namespace
 
 void native::CloseFolder(void* state) {
-  auto* opened = static_cast<OpenedFolder*>(state);
+  const std::unique_ptr<OpenedFolder> opened(static_cast<OpenedFolder*>(state));
   if (opened->find != INVALID_HANDLE_VALUE) FindClose(opened->find);
   CloseHandle(opened->folder);
-  delete opened;
 }
 
 HANDLE win32::FolderHandle(const Folder& folder) { return Opened(folder).folder; }

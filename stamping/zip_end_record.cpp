@@ -188,7 +188,7 @@ ZipEndRecord LocateZipEndRecord(std::uint64_t size, const ReadArchiveBytes& read
     result.offset = tailOffset + at;
     result.commentLength = commentLength;
     result.paddingLength = tailSize - commentEnd;
-    result.comment.assign(tail.begin() + at + kEndRecordSize, tail.begin() + commentEnd);
+    result.comment.assign(tail.data() + at + kEndRecordSize, tail.data() + commentEnd);
     std::copy_n(record + 4, result.fields.size(), result.fields.begin());
     result.laterSignature = at != lastSignature;
   }

@@ -26,7 +26,7 @@ const LookAlike kScalableForms[] = {
 QString InstalledFamily(const QString& face) {
   if (QFontDatabase::hasFamily(face)) return face;
   for (const LookAlike& l : kLookAlikes) {
-    const QString lookAlike = QString::fromLatin1(l.lookAlike);
+    QString lookAlike = QString::fromLatin1(l.lookAlike);
     if (face == QLatin1String(l.face) && QFontDatabase::hasFamily(lookAlike)) return lookAlike;
   }
   return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -47,7 +47,7 @@ QString FamilyAtScreenScale(const QString& family) {
     return family;
   }
   for (const LookAlike& l : kScalableForms) {
-    const QString scalable = QString::fromLatin1(l.lookAlike);
+    QString scalable = QString::fromLatin1(l.lookAlike);
     if (family == QLatin1String(l.face) && QFontDatabase::hasFamily(scalable)) return scalable;
   }
   return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();

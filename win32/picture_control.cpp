@@ -3,6 +3,8 @@
 #include "control_class.h"
 #include "owned_handles.h"
 
+#include <memory>
+
 const char* const kPictureClass = "TImage";
 
 namespace {
@@ -42,10 +44,12 @@ void PaintTransparent(HDC dc, const PixelImage& image) {
 LRESULT CALLBACK PictureProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
-      SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Picture));
+      // The control holds its picture from here to WM_NCDESTROY.
+      SetWindowLongPtrA(control, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(std::make_unique<Picture>().release()));
       break;
     case WM_NCDESTROY:
-      delete &PictureIn(control);
+      std::unique_ptr<Picture>(&PictureIn(control)).reset();
       SetWindowLongPtrA(control, GWLP_USERDATA, 0);
       break;
     case WM_NCHITTEST:

@@ -5,6 +5,8 @@
 
 #include <windowsx.h>
 
+#include <memory>
+
 const char* const kSpeedButtonClass = "TSpeedButton";
 
 namespace {
@@ -89,10 +91,12 @@ LRESULT CALLBACK SpeedButtonProcedure(HWND button, UINT message, WPARAM wParam, 
   if (KeepsFont(button, message, wParam, lParam, font)) return font;
   switch (message) {
     case WM_NCCREATE:
-      SetWindowLongPtrA(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new ButtonState));
+      // The button holds its state from here to WM_NCDESTROY.
+      SetWindowLongPtrA(button, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(std::make_unique<ButtonState>().release()));
       break;
     case WM_NCDESTROY:
-      delete &StateOf(button);
+      std::unique_ptr<ButtonState>(&StateOf(button)).reset();
       SetWindowLongPtrA(button, GWLP_USERDATA, 0);
       break;
     case WM_SETFOCUS:

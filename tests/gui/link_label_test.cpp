@@ -213,7 +213,7 @@ TEST(LinkLabelDesktopTest, DefaultOpenerHandsTheLinkOverUnescaped) {
   mail.SetUrlType(TUrlType::Mail);
   mail.SetURL(QStringLiteral("bilgi@zelvora.example"));
   mail.Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(opened).size() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadFileBytes(opened).empty(); }, 5000));
   TRUrllabel custom;
   custom.SetUrlType(TUrlType::Custom);
   custom.SetCustomUrlType(QStringLiteral("file:"));

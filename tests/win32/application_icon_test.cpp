@@ -14,7 +14,7 @@
 
 namespace {
 
-int Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 // The pixels of an icon's colour bitmap, alpha included.
 PixelImage PixelsOf(HICON icon) {

@@ -6,9 +6,9 @@
 
 namespace {
 
-int Red(std::uint32_t argb) { return (argb >> 16) & 0xFF; }
-int Green(std::uint32_t argb) { return (argb >> 8) & 0xFF; }
-int Blue(std::uint32_t argb) { return argb & 0xFF; }
+int Red(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+int Green(std::uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
+int Blue(std::uint32_t argb) { return static_cast<int>(argb & 0xFF); }
 
 TEST(AboutPicture, IsDecodedToItsThirtyTwoByThirtyThreePixels) {
   const PixelImage picture = AboutPicture();
