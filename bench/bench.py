@@ -60,6 +60,14 @@ for folder, _, names in os.walk(sys.argv[1]):
             os.close(src)
             os.rename(path + '.floor', path)
 """
+# The same, with the folder synced after each rename, without which the new
+# name is not on the disk: the floor of a name that survives a power cut.
+PY_FLOOR_FOLDER_SYNCED = PY_FLOOR.replace(
+    "            os.rename(path + '.floor', path)\n",
+    "            os.rename(path + '.floor', path)\n"
+    "            held = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)\n"
+    "            os.fsync(held)\n"
+    "            os.close(held)\n")
 
 
 # The file systems that share blocks between files (reflinks); on them a copy
@@ -530,13 +538,22 @@ class Bench:
         contestants = self.contestants(pristine, count, PY_FLOOR, self.python)
         contestants.append(("python zipfile", lambda w: (self.python(PY_ZIPFILE, w), ""),
                             lambda w, _: self.check_peer(w, count, True, "zipfile")))
+        fuse = self.place.kind in FUSE_MOUNT
+        if fuse:
+            contestants.append(("folder synced", lambda w: (self.python(PY_FLOOR_FOLDER_SYNCED, w), ""),
+                                lambda w, _: self.check_peer(w, count, False, "floor")))
         medians = self.contest("small", pristine, contestants, a.runs)
         label = "small %d x 4 KiB, %s" % (count, self.place.name)
         floor = "durable floor (in-process fsync + rename)"
         self.add(label, medians["project"], "find -exec zip -z", medians["zip -z loop"],
-                 None if self.place.kind in FUSE_MOUNT else 0.30)
+                 None if fuse else 0.30)
+        # On a file system in user space the goal is set against the floor
+        # whose names survive a power cut, as the run's do.
         self.add(label, medians["project"], floor, medians["durable floor"],
-                 self.floor_goal(0.40))
+                 None if fuse else 0.40)
+        if fuse:
+            self.add(label, medians["project"], "durable floor, folder synced after each rename",
+                     medians["folder synced"], FUSE_FLOOR_GOAL)
         self.add(label, medians["project"], "python zipfile, one process",
                  medians["python zipfile"], None)
         self.tmpfs_variant(label, pristine, count, floor, medians["durable floor"])

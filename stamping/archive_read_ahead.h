@@ -19,9 +19,9 @@ class ArchiveReadAhead {
   ArchiveReadAhead(const ArchiveReadAhead&) = delete;
   ArchiveReadAhead& operator=(const ArchiveReadAhead&) = delete;
 
-  // The archive `name` in the open folder `folder` is read ahead, where its
-  // file system is a local disk's.
-  void Ask(const Folder& folder, const std::string& name);
+  // The archive at `path`, listed by the open folder `folder`, is read
+  // ahead, where its file system is a local disk's.
+  void Ask(const Folder& folder, const std::string& path);
 
  private:
   struct State;

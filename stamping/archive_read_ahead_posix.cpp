@@ -1,6 +1,7 @@
 // Reading archives ahead on POSIX: the front and the end of each archive are
 // asked for (posix_fadvise), where the writer reads first, on one thread
-// beside the walk.
+// beside the walk. It opens one archive at a time by its path and holds no
+// folder open, so that it takes nothing of what the walk may hold open.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -24,9 +25,9 @@ constexpr off_t kEnd = 64 << 10;   // the end record and the central directory's
 // Only the disks of this machine gain from it: on a file system in user space
 // or a share every look is a round trip to a server that the run is waiting
 // on too, and tmpfs holds everything in memory already.
-bool ReadsAheadThere(int folder) {
+bool ReadsAheadThere(const std::string& folder) {
   struct statfs info;
-  if (::fstatfs(folder, &info) != 0) return false;
+  if (::statfs(folder.c_str(), &info) != 0) return false;
   switch (static_cast<unsigned long>(info.f_type)) {
     case EXT4_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
@@ -38,13 +39,11 @@ bool ReadsAheadThere(int folder) {
   }
 }
 
-void ReadAhead(int folder, const std::string& name) {
+void ReadAhead(const std::string& path) {
   struct stat info;
   // A FIFO or a device is never opened: opening a device can act on it.
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
-    return;
-  }
-  const File file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const File file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return;
   const int fd = posix::Descriptor(file);
   const off_t size = info.st_size;
@@ -56,49 +55,33 @@ void ReadAhead(int folder, const std::string& name) {
 // thread.
 class LearnedFileSystems {
  public:
-  bool ReadsAhead(std::uint64_t volume, int folder) {
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      const auto found = reads_.find(volume);
-      if (found != reads_.end()) return found->second;
-    }
-    const bool reads = ReadsAheadThere(folder);
-    const std::lock_guard<std::mutex> hold(lock_);
+  bool ReadsAhead(std::uint64_t volume, const std::string& path) {
+    const auto found = reads_.find(volume);
+    if (found != reads_.end()) return found->second;
+    const bool reads = ReadsAheadThere(posix::FolderOf(path));
     reads_[volume] = reads;
     return reads;
   }
 
  private:
-  std::mutex lock_;
   std::map<std::uint64_t, bool> reads_;
 };
 
 }  // namespace
 
 struct ArchiveReadAhead::State {
-  std::shared_ptr<File> folder;  // a descriptor of the walk's folder of its own
-  FolderIdentity identity;
-  LearnedFileSystems fileSystems;
-  WorkerPool thread{1};  // last: it ends first, while the rest still stands
+  LearnedFileSystems fileSystems;  // the thread's alone
+  WorkerPool thread{1};            // last: it ends first, while the rest still stands
 };
 
 ArchiveReadAhead::ArchiveReadAhead() : state_(std::make_unique<State>()) {}
 ArchiveReadAhead::~ArchiveReadAhead() = default;
 
-// Called by the walk's thread alone.
-void ArchiveReadAhead::Ask(const Folder& folder, const std::string& name) {
+void ArchiveReadAhead::Ask(const Folder& folder, const std::string& path) {
   State& state = *state_;
-  if (!state.folder || !(state.identity == folder.identity())) {
-    state.folder =
-        std::make_shared<File>(::fcntl(posix::FolderDescriptor(folder), F_DUPFD_CLOEXEC, 0));
-    state.identity = folder.identity();
-  }
-  const std::shared_ptr<File> own = state.folder;
-  if (!own->IsOpen()) return;
   const std::uint64_t volume = folder.identity().volume;
-  state.thread.Run([&state, own, volume, name] {
-    const int descriptor = posix::Descriptor(*own);
-    if (state.fileSystems.ReadsAhead(volume, descriptor)) ReadAhead(descriptor, name);
+  state.thread.Run([&state, volume, path] {
+    if (state.fileSystems.ReadsAhead(volume, path)) ReadAhead(path);
   });
 }
 

@@ -152,7 +152,7 @@ void Walk::LookAhead(Level& level) {
       return;
     }
     if (!(entry.attributes & platform::kAttributeDirectory) && IsZipName(entry.name)) {
-      readAhead_.Ask(level.folder, entry.name);
+      readAhead_.Ask(level.folder, level.prefix + entry.name);
     }
     level.ahead.push_back(std::move(entry));
   }

@@ -9,6 +9,12 @@
 #include <system_error>
 #include <thread>
 
+void NameThisThread() {
+#ifdef __linux__
+  pthread_setname_np(pthread_self(), kSyncThreadName);
+#endif
+}
+
 namespace {
 
 class JobOutcome {
@@ -55,6 +61,7 @@ void ServeWindowBesideWork(RunWindow& window) {
 namespace {
 
 void RunJob(const std::function<platform::ErrorCode()>& job, JobOutcome& outcome) {
+  NameThisThread();
   try {
     outcome.Finish(job(), nullptr);
   } catch (...) {
@@ -70,11 +77,6 @@ platform::ErrorCode RunWhileServingWindow(RunWindow& window,
   std::thread worker;
   try {
     worker = std::thread(RunJob, std::cref(job), std::ref(outcome));
-#ifdef __linux__
-    // Named before the window is first served, so that a look at the
-    // process shows what it waits for.
-    pthread_setname_np(worker.native_handle(), kSyncThreadName);
-#endif
   } catch (const std::system_error&) {
     // No thread to be had: the job runs here, the window waits for it.
     ServeWindowBesideWork(window);

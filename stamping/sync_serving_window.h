@@ -18,6 +18,11 @@ constexpr std::chrono::microseconds kWindowServingInterval{1000};
 // The name of the second thread on Linux, while it runs a job.
 constexpr const char* kSyncThreadName = "zelvora-sync";
 
+// Gives the calling thread kSyncThreadName on Linux, so that a look at the
+// process shows what it waits for. From the thread itself it takes no file
+// to write, and so no call that a fault test counts.
+void NameThisThread();
+
 // Runs `job` on a second thread and processes the window's pending messages
 // until it has ended, at least once. Returns the job's result; an exception
 // of the job leaves from here. The job must touch nothing that a handler of

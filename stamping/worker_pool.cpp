@@ -1,9 +1,6 @@
 #include "worker_pool.h"
 
 #include <system_error>
-#ifdef __linux__
-#include <pthread.h>
-#endif
 
 #include "sync_serving_window.h"
 
@@ -22,10 +19,6 @@ bool WorkerPool::StartThread() {
   } catch (const std::system_error&) {
     return false;
   }
-#ifdef __linux__
-  // A look at the process shows what it waits for.
-  pthread_setname_np(threads_.back().native_handle(), kSyncThreadName);
-#endif
   return true;
 }
 
@@ -44,6 +37,7 @@ void WorkerPool::Run(std::function<void()> job) {
 }
 
 void WorkerPool::Serve() {
+  NameThisThread();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     ++idle_;
