@@ -57,9 +57,17 @@ ErrorCode KeepDate(platform::TempCopy& copy, const platform::OpenedArchive& arch
 }
 
 // The sync before the rename may take seconds: the window is served meanwhile.
+// On POSIX the replaced archive's last close, which frees its blocks and can
+// take a while for a large one, comes on that thread too.
 ErrorCode CommitServed(platform::TempCopy& copy, const platform::OpenedArchive& archive,
                        RunWindow& window) {
-  return RunWhileServingWindow(window, [&] { return platform::CommitCopy(copy, archive); });
+  return RunWhileServingWindow(window, [&] {
+    const ErrorCode code = platform::CommitCopy(copy, archive);
+#ifndef _WIN32
+    if (code == kErrorSuccess) archive.CloseFile();
+#endif
+    return code;
+  });
 }
 
 // A copy that cannot take the archive's place from the temporary folder is
