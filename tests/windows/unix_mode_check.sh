@@ -29,7 +29,7 @@ wine "$cli" --comment "Mod" "$folder" | iconv -f CP1254 -t UTF-8 >"$work/report.
 [ "$(stat -c %a "$work/tree/ortak.zip")" = 644 ] ||
   fail "ortak.zip has the mode $(stat -c %a "$work/tree/ortak.zip") instead of 644"
 unzip -tq "$work/tree/ortak.zip" >/dev/null || fail "ortak.zip is damaged"
-unzip -z "$work/tree/ortak.zip" | grep -q "^Mod" || fail "ortak.zip has no comment"
+grep -q "^Mod" <<<"$(unzip -z "$work/tree/ortak.zip")" || fail "ortak.zip has no comment"
 [ "$(stat -c %a "$work/tree/ozel.zip")" = 600 ] ||
   fail "ozel.zip has the mode $(stat -c %a "$work/tree/ozel.zip") instead of 600"
 cmp -s "$work/tree/ozel.zip" "$work/ozel.before" || fail "ozel.zip was changed"

@@ -27,7 +27,7 @@ wine "$cli" --comment "Uzun yol" "$folder" | iconv -f CP1254 -t UTF-8 >"$work/re
 
 for archive in "${archives[@]}"; do
   unzip -tq "$archive" >/dev/null || fail "$archive is damaged"
-  unzip -z "$archive" | grep -q "^Uzun yol" || fail "$archive has no comment"
+  grep -q "^Uzun yol" <<<"$(unzip -z "$archive")" || fail "$archive has no comment"
 done
 [ "$(cat "$work/tree/Журнал/ω.zip")" = PK ] || fail "ω.zip was changed"
 report_texts=$(dirname "$0")/../support/report_texts.py
