@@ -146,6 +146,10 @@ WId ActiveWindow() {
   return hash == std::string::npos ? 0 : std::stoul(line.substr(hash + 1), nullptr, 16);
 }
 
+// How long a window manager may take to show, stack or activate a window:
+// on a busy machine it takes seconds, and a fault still fails after this.
+constexpr int kWindowManagerTime = 30000;
+
 class WindowManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -154,7 +158,7 @@ class WindowManagerTest : public ::testing::Test {
     Form3 = &about;
     Form4 = &help;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kWindowManagerTime));
   }
   void TearDown() override {
     Form1 = nullptr;
@@ -166,12 +170,14 @@ class WindowManagerTest : public ::testing::Test {
   // shows it above the main window.
   void Open(QPushButton* button, QWidget& window) {
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      const std::vector<WId> order = StackingOrder();
-      return PlaceIn(order, window.winId()) > PlaceIn(order, form.winId()) &&
-             PlaceIn(order, form.winId()) >= 0;
-    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWindowManagerTime));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const std::vector<WId> order = StackingOrder();
+          return PlaceIn(order, window.winId()) > PlaceIn(order, form.winId()) &&
+                 PlaceIn(order, form.winId()) >= 0;
+        },
+        kWindowManagerTime));
   }
 
   TForm1 form;
@@ -205,7 +211,8 @@ TEST_P(OwnedWindowTest, AClickOnTheMainWindowActivatesTheOpenWindow) {
   ASSERT_FALSE(window.frameGeometry().contains(corner));
   Output("xdotool mousemove " + std::to_string(corner.x()) + " " + std::to_string(corner.y()) +
          " click 1");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == window.winId(); }, 3000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return ActiveWindow() == window.winId(); }, kWindowManagerTime));
   QTest::qWait(200);
 
   const std::vector<WId> order = StackingOrder();
