@@ -69,6 +69,13 @@ ErrorCode DescribeEntry(const std::string& path, ListingEntry& entry);
 // opens them again when it needs them. At least 2.
 std::size_t FoldersHeldAtOnce();
 
+// How many entries of a folder the walk may list ahead of the one it is at,
+// so that the archives among them are read from the disk meanwhile. None on
+// Windows: there an entry is opened by the exact wide name that the listing
+// keeps for its native name, which a later entry with the same native name
+// (two names that differ only in letters Windows-1254 lacks) replaces.
+std::size_t EntriesListedAhead();
+
 // Raises this process's soft limit of open files to its hard limit.
 void RaiseOpenFileLimit();
 

@@ -209,6 +209,8 @@ std::size_t FoldersHeldAtOnce() {
   return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 2, kMostFoldersHeld);
 }
 
+std::size_t EntriesListedAhead() { return 16; }
+
 void RaiseOpenFileLimit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;

@@ -194,6 +194,8 @@ ErrorCode DescribeEntry(const std::string& path, ListingEntry& entry) {
 // each one leading to it.
 std::size_t FoldersHeldAtOnce() { return std::numeric_limits<std::size_t>::max(); }
 
+std::size_t EntriesListedAhead() { return 0; }
+
 void RaiseOpenFileLimit() {}
 
 bool LeftoverHasOtherNames(const Folder& folder, const std::string& name) {

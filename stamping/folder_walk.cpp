@@ -47,10 +47,6 @@ struct Level {
   ErrorCode end = platform::kErrorNoMoreFiles;
 };
 
-// The entries listed before the walk reaches them, so that the archives
-// among them are read from the disk while earlier ones are stamped.
-constexpr std::size_t kEntriesLookedAhead = 16;
-
 class Walk {
  public:
   explicit Walk(RunWindow& window) : window_(window), mostHeld_(platform::FoldersHeldAtOnce()) {}
@@ -82,6 +78,7 @@ class Walk {
   std::vector<Level> levels_;
   std::size_t held_ = 0;  // levels whose folder is open
   std::int32_t found_ = 0;
+  const std::size_t lookAhead_ = platform::EntriesListedAhead();
   platform::ArchiveReadAhead readAhead_;
 };
 
@@ -143,7 +140,7 @@ ErrorCode Walk::NextEntry(Level& level, ListingEntry& entry) {
 }
 
 void Walk::LookAhead(Level& level) {
-  while (!level.readAhead && level.ahead.size() <= kEntriesLookedAhead) {
+  while (!level.readAhead && level.ahead.size() <= lookAhead_) {
     ListingEntry entry;
     const ErrorCode code = platform::ReadEntry(level.folder, entry);
     if (code != platform::kErrorSuccess) {
