@@ -47,12 +47,7 @@ ErrorCode TakePlaceByLinkAside(int folder, int, const OpenedArchive& archive, st
 // program saved under it since then stays, and the old archive's hidden name
 // is left for the copy's roll back to remove.
 ErrorCode UndoLinkAside(int folder, int copy, std::string& name, const std::string& archiveName) {
-  struct stat named, own;
-  if (::fstat(copy, &own) != 0 ||
-      ::fstatat(folder, archiveName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      named.st_dev != own.st_dev || named.st_ino != own.st_ino) {
-    return kErrorSharingViolation;
-  }
+  if (!LeadsTo(folder, archiveName, copy)) return kErrorSharingViolation;
   if (::renameat(folder, name.c_str(), folder, archiveName.c_str()) != 0) return ErrnoCode();
   name.clear();  // the copy had no other name
   return kErrorSuccess;

@@ -72,10 +72,8 @@ bool RemoveOldArchive(int folder, const std::string& name) {
 // Where a rename over a name works only while neither file is open, both
 // are closed once the copy is synced; a failed close of the copy is a
 // failed write.
-ErrorCode CloseForRenameOver(const OpenedArchive& archive, File& file) {
-  FileSystemAbilities abilities;
-  CommitForm form = CommitForm::None;
-  CommitFormOf(archive, form, abilities);
+ErrorCode CloseForRenameOver(CommitForm form, const FileSystemAbilities& abilities,
+                             const OpenedArchive& archive, File& file) {
   if (form != CommitForm::RenameOver || abilities.renamesOpenFiles) return kErrorSuccess;
   archive.CloseFile();
   return file.Close();
@@ -124,9 +122,10 @@ ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs s
   const int fd = Descriptor(copy.file_);
   const int folder = Descriptor(copy.folder_);
   CommitForm form = CommitForm::None;
-  ErrorCode code = CommitFormOf(archive, form);
+  FileSystemAbilities abilities;
+  ErrorCode code = CommitFormOf(archive, form, abilities);
   if (code == kErrorSuccess && syncs == CommitSyncs::Own) code = SyncCopy(copy);
-  if (code == kErrorSuccess) code = CloseForRenameOver(archive, copy.file_);
+  if (code == kErrorSuccess) code = CloseForRenameOver(form, abilities, archive, copy.file_);
   if (code == kErrorSuccess && copy.path_.empty()) {
     code = posix::LinkHiddenBeside(folder, "", fd, copy.path_);
   }

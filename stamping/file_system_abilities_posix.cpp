@@ -14,6 +14,7 @@
 #include "beside_names_posix.h"
 #include "file_system_abilities.h"
 #include "file_system_posix.h"
+#include "local_disks_posix.h"
 
 namespace platform {
 namespace {
@@ -135,16 +136,7 @@ ErrorCode TryRenameOver(int folder, const std::string& from, const std::string& 
 bool KnownToExchange(int folder) {
   struct statfs info;
   if (::fstatfs(folder, &info) != 0) return false;
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case EXT4_SUPER_MAGIC:  // also ext2 and ext3, driven by ext4
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-      return true;
-    default:
-      return false;
-  }
+  return posix::OnLocalDisk(info) || static_cast<unsigned long>(info.f_type) == TMPFS_MAGIC;
 }
 
 }  // namespace
