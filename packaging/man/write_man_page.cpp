@@ -22,15 +22,11 @@
 namespace {
 
 // Text as troff shows it literally: a minus sign for "-", a straight
-// apostrophe, and no control character at the start of a line; a word that
-// begins with "-", an option, is never hyphenated.
+// apostrophe, and no control character at the start of a line.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '-' && (i == 0 || text[i - 1] == ' ')) {
-      out += "\\%\\-";
-    } else if (c == '-') {
+  for (char c : text) {
+    if (c == '-') {
       out += "\\-";
     } else if (c == '\\') {
       out += "\\e";
@@ -41,6 +37,19 @@ std::string Escaped(const std::string& text) {
     }
   }
   if (!out.empty() && out[0] == '.') out.insert(0, "\\&");
+  return out;
+}
+
+// A word that troff never hyphenates, as an option's name.
+std::string Unbroken(const std::string& shown) { return "\\%" + shown; }
+
+// A line of a help text, its options unbroken.
+std::string HelpTextLine(const std::string& line) {
+  std::istringstream words(line);
+  std::string word, out;
+  while (words >> word) {
+    out += (out.empty() ? "" : " ") + (word[0] == '-' ? Unbroken(Escaped(word)) : Escaped(word));
+  }
   return out;
 }
 
@@ -56,9 +65,10 @@ std::string SynopsisWord(const std::string& word) {
   const std::string shown = core == "|"                ? core
                             : core.rfind("--", 0) == 0 ? Bold(core)
                                                        : Italic(core);
-  return word.substr(0, begin) + shown + word.substr(end);
+  return Unbroken(word.substr(0, begin) + shown + word.substr(end));
 }
 
+// The usage lines; a bracket stays whole on one line, as in the help.
 std::string Synopsis() {
   std::string out;
   for (const std::string& line : UsageLines()) {
@@ -67,7 +77,12 @@ std::string Synopsis() {
     words >> word;
     out += ".SY " + Escaped(word) + "\n";
     std::string rest;
-    while (words >> word) rest += (rest.empty() ? "" : " ") + SynopsisWord(word);
+    int depth = 0;
+    while (words >> word) {
+      if (!rest.empty()) rest += depth > 0 ? "\\~" : " ";
+      for (char c : word) depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+      rest += SynopsisWord(word);
+    }
     out += rest + "\n.YS\n";
   }
   return out;
@@ -75,8 +90,8 @@ std::string Synopsis() {
 
 std::string Tag(const CliOption& option) {
   const std::string argument = TakesArgument(option) ? " " + Italic(ArgumentName(option)) : "";
-  return Bold(std::string("-") + option.shortName) + argument + ", " +
-         Bold(std::string("--") + option.longName) + argument;
+  return Unbroken(Bold(std::string("-") + option.shortName)) + argument + ", " +
+         Unbroken(Bold(std::string("--") + option.longName)) + argument;
 }
 
 std::string Options(const std::map<std::string, std::string>& details) {
@@ -85,7 +100,7 @@ std::string Options(const std::map<std::string, std::string>& details) {
     out += ".TP\n" + Tag(option) + "\n";
     std::istringstream help(HelpLine(option));
     std::string line;
-    while (std::getline(help, line)) out += Escaped(line) + "\n";
+    while (std::getline(help, line)) out += HelpTextLine(line) + "\n";
     const auto found = details.find(option.longName);
     if (found != details.end()) out += ".IP\n" + found->second;
   }
