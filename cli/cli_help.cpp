@@ -59,7 +59,7 @@ std::string OptionLines() {
     const std::string tag = "  " + HelpTag(option);
     const std::size_t used = Characters(tag);
     out += tag + std::string(used < kTagWidth ? kTagWidth - used : 1, ' ');
-    for (char c : Tr(option.help)) {
+    for (char c : HelpLine(option)) {
       out += c;
       if (c == '\n') out += std::string(kTagWidth, ' ');
     }

@@ -17,7 +17,7 @@ void ResetGetopt() {
 std::vector<option> LongOptions() {
   std::vector<option> options;
   for (const CliOption& entry : CliOptionTable()) {
-    options.push_back({entry.longName, entry.argument != nullptr ? required_argument : no_argument,
+    options.push_back({entry.longName, TakesArgument(entry) ? required_argument : no_argument,
                        nullptr, entry.shortName});
   }
   options.push_back({nullptr, 0, nullptr, 0});
@@ -28,7 +28,7 @@ std::string ShortOptions() {
   std::string letters = ":";  // a missing argument is told apart from an unknown option
   for (const CliOption& entry : CliOptionTable()) {
     letters += entry.shortName;
-    if (entry.argument != nullptr) letters += ':';
+    if (TakesArgument(entry)) letters += ':';
   }
   return letters;
 }
@@ -48,9 +48,9 @@ std::string Refusal(int code, const std::string& written) {
   const CliOption* known = FindShortOption(optopt);
   const std::string longName = written.substr(0, written.find('='));
   // mingw-w64 also answers ':' for an argument given to an option that takes none.
-  if (code == ':' && known != nullptr && known->argument != nullptr) {
+  if (code == ':' && known != nullptr && TakesArgument(*known)) {
     return Fill(Tr("%s needs an argument: %s"),
-                {std::string("--") + known->longName, Tr(known->argument)});
+                {std::string("--") + known->longName, ArgumentName(*known)});
   }
   if (known != nullptr && written.rfind("--", 0) == 0) {
     return Fill(Tr("%s takes no argument"), {longName});

@@ -43,9 +43,13 @@ std::string MessageCatalog::StringAt(std::uint32_t table, std::uint32_t index) c
   return bytes_.substr(offset, length);
 }
 
-// msgfmt sorts the originals byte by byte, so the lookup halves the table.
 const char* MessageCatalog::Find(const std::string& original) const {
   if (original.empty()) return nullptr;  // the key of the catalog's header
+  return Lookup(original);
+}
+
+// msgfmt sorts the originals byte by byte, so the lookup halves the table.
+const char* MessageCatalog::Lookup(const std::string& original) const {
   std::uint32_t low = 0, high = count_;
   while (low < high) {
     const std::uint32_t middle = low + (high - low) / 2;
@@ -63,4 +67,12 @@ const char* MessageCatalog::Find(const std::string& original) const {
     }
   }
   return nullptr;
+}
+
+std::string CatalogLanguage(const std::string& header) {
+  const std::string field = "Language: ";
+  std::size_t at = header.rfind(field, 0) == 0 ? 0 : header.find("\n" + field);
+  if (at == std::string::npos) return {};
+  at = header.find(field, at) + field.size();
+  return header.substr(at, header.find('\n', at) - at);
 }

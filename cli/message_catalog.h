@@ -15,7 +15,11 @@ class MessageCatalog {
   // nullptr when the catalog has none.
   const char* Find(const std::string& original) const;
 
+  // The catalog's header ("Language: tr\n..."), or nullptr without one.
+  const char* Header() const { return Lookup(""); }
+
  private:
+  const char* Lookup(const std::string& original) const;
   std::uint32_t Word(std::size_t at) const;
   std::string StringAt(std::uint32_t table, std::uint32_t index) const;
 
@@ -25,3 +29,6 @@ class MessageCatalog {
   std::uint32_t originals_ = 0;
   std::uint32_t translations_ = 0;
 };
+
+// The language that a catalog's header names ("tr"), empty when it names none.
+std::string CatalogLanguage(const std::string& header);

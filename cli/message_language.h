@@ -8,3 +8,7 @@ void ChooseUserLanguage();
 
 // The UTF-8 translation of `english` in the chosen language, or nullptr.
 const char* TranslatedInUserLanguage(const char* english);
+
+// The header of the catalog that translates, as gettext gives it for the
+// empty text, or nullptr when none does.
+const char* UserLanguageHeader();

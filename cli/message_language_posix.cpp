@@ -39,3 +39,9 @@ const char* TranslatedInUserLanguage(const char* english) {
   const char* translated = ::dgettext(kDomain, english);
   return translated == english ? nullptr : translated;
 }
+
+const char* UserLanguageHeader() {
+  const char* const empty = "";
+  const char* header = ::dgettext(kDomain, empty);
+  return header == empty ? nullptr : header;
+}

@@ -24,3 +24,5 @@ void ChooseUserLanguage() {
 const char* TranslatedInUserLanguage(const char* english) {
   return speaksTurkish ? turkish.Find(english) : nullptr;
 }
+
+const char* UserLanguageHeader() { return speaksTurkish ? turkish.Header() : nullptr; }

@@ -28,6 +28,19 @@ std::string Tr(const char* english) {
   return native;
 }
 
+bool MessagesInTurkish() {
+  const char* header = catalogChosen
+                           ? (chosenCatalog != nullptr ? chosenCatalog->Header() : nullptr)
+                           : UserLanguageHeader();
+  if (header == nullptr) return false;
+  const std::string language = CatalogLanguage(header);
+  return language == "tr" || language.rfind("tr_", 0) == 0;
+}
+
+std::string InMessageLanguage(const char* english, const char* turkish) {
+  return MessagesInTurkish() ? turkish : english;
+}
+
 std::string Fill(const std::string& format, std::initializer_list<std::string> values) {
   std::string out;
   auto next = values.begin();

@@ -15,6 +15,14 @@ std::string Tr(const char* english);
 // Marks a text for translation where Tr is called later, as in tables.
 constexpr const char* TrLater(const char* english) { return english; }
 
+// Whether Tr translates into Turkish: the language of the catalog in use.
+bool MessagesInTurkish();
+
+// A text that carries its own Turkish, as the rows of the option table do,
+// in the message language. Both are literals, which the compiler writes as
+// native text (Windows-1254 in the Windows build).
+std::string InMessageLanguage(const char* english, const char* turkish);
+
 // `format` with each "%s" replaced by the next of `values`, in order.
 std::string Fill(const std::string& format, std::initializer_list<std::string> values);
 

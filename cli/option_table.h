@@ -1,6 +1,7 @@
 // Every option of zelvora-cli, once: its names, its argument, its help line
-// and the modes it belongs to. The parser, --help, the usage lines and the
-// check of the man pages all read this table.
+// in English and in Turkish, and the modes it belongs to. The parser, --help,
+// the usage lines and the man pages' SYNOPSIS and OPTIONS all read this
+// table; its texts do not pass through the message catalog.
 #pragma once
 
 #include <string>
@@ -15,11 +16,17 @@ enum class OptionMode {
   Alone,    // tells something and runs nothing (--help, --version)
 };
 
+// One text of a row in both languages, native text as every literal.
+struct OptionText {
+  const char* english;  // nullptr for no text
+  const char* turkish;
+};
+
 struct CliOption {
   const char* longName;  // without its "--"
   char shortName;
-  const char* argument;  // the argument's name in English, nullptr when it takes none
-  const char* help;      // English; "\n" starts a continuation line
+  OptionText argument;  // the argument's name; none when the option takes none
+  OptionText help;      // "\n" starts a continuation line
   OptionMode mode;
   int group;                       // options of one group (not 0) exclude each other
   bool CliOptions::*flag;          // set when given, or nullptr
@@ -34,8 +41,14 @@ const std::vector<CliOption>& CliOptionTable();
 // The entry with this short name, nullptr when there is none.
 const CliOption* FindShortOption(int shortName);
 
-// The name of the folder argument, in English.
+// The name of the folder argument, in English; the catalog translates it.
 extern const char* const kFolderArgument;
+
+bool TakesArgument(const CliOption& option);
+
+// The option's argument name and help line in the message language.
+std::string ArgumentName(const CliOption& option);
+std::string HelpLine(const CliOption& option);
 
 // "--name" or "--name ARGUMENT", as the usage lines show an option, and
 // "-n, --name ARGUMENT", as the help does; in the message language.

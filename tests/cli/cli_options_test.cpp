@@ -1,5 +1,6 @@
 // zelvora-cli's command line from its table of options: what the options
-// set, and the refusals, which name what the user wrote.
+// set, the refusals, which name what the user wrote, and the texts of the
+// rows in both languages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "cli_options.h"
 #include "message_catalog.h"
 #include "messages.h"
+#include "option_table.h"
 #include "turkish_catalog.h"
 
 namespace {
@@ -85,6 +87,50 @@ TEST(CliOptions, HelpAndVersionGoBeforeTheRulesOfTheModes) {
     EXPECT_EQ(options.error, "") << alone;
     EXPECT_TRUE(options.help || options.version) << alone;
   }
+}
+
+// Each row carries its texts in both languages: a help line, and an
+// argument name in both or in neither.
+TEST(CliOptionTable, EveryRowHasItsTextsInBothLanguages) {
+  for (const CliOption& option : CliOptionTable()) {
+    SCOPED_TRACE(option.longName);
+    ASSERT_NE(option.help.english, nullptr);
+    ASSERT_NE(option.help.turkish, nullptr);
+    EXPECT_STRNE(option.help.english, "");
+    EXPECT_STRNE(option.help.turkish, "");
+    EXPECT_EQ(option.argument.english == nullptr, option.argument.turkish == nullptr);
+    EXPECT_EQ(option.argument.english == nullptr, option.value == nullptr);
+  }
+}
+
+// The help shows each option's own texts in the language of the catalog in
+// use, and Turkish only with a Turkish one.
+TEST(CliOptionTable, TheHelpShowsTheRowsInTheMessageLanguage) {
+  MessageCatalog turkish;
+  ASSERT_TRUE(turkish.Load(TurkishCatalogOfTheBuild()));
+  const struct {
+    const MessageCatalog* catalog;
+    bool turkish;
+    const char* option;
+    const char* usage;
+  } kCases[] = {
+      {nullptr, false,
+       "  -f, --comment-file FILE   reads the comment from a UTF-8 file;\n"
+       "                            \"-\" reads it from the standard input\n",
+       "[--comment TEXT | --comment-file FILE] FOLDER"},
+      {&turkish, true,
+       "  -f, --comment-file DOSYA  yorumu UTF-8 bir dosyadan okur; \"-\" yorumu\n"
+       "                            standart girdiden okur\n",
+       "[--comment METİN | --comment-file DOSYA] KLASÖR"},
+  };
+  for (const auto& c : kCases) {
+    UseMessageCatalog(c.catalog);
+    EXPECT_EQ(MessagesInTurkish(), c.turkish);
+    const std::string help = CliHelp();
+    EXPECT_NE(help.find(c.option), std::string::npos) << help;
+    EXPECT_NE(CliUsage().find(c.usage), std::string::npos) << CliUsage();
+  }
+  UseMessageCatalog(nullptr);
 }
 
 }  // namespace
