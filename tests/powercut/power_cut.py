@@ -58,11 +58,18 @@ class FuseCase(unittest.TestCase):
         self.scratch = self.enterContext(reltools.scratch_folder())
 
 
+def kind_for_cuts(kind):
+    """As powercut_fs finds a cut (KindForCuts): a block transfer by
+    copy_file_range or by write is one kind."""
+    return "write" if kind == "copy_file_range" else kind
+
+
 class Operation:
     """One operation of a run: its number in that run, and what finds it again
     in another run whose operations on different archives interleave in
     another order: its kind, its place (the path, the same for every hidden
-    copy in a folder) and its occurrence among those of its kind there."""
+    copy in a folder) and its occurrence among those of its kind there
+    (`kind_for_cuts`)."""
 
     def __init__(self, number, kind, occurrence, place, path):
         self.number = number
@@ -75,7 +82,7 @@ class Operation:
         return self.key() == other.key()
 
     def key(self):
-        return (self.kind, self.place, self.occurrence)
+        return (kind_for_cuts(self.kind), self.place, self.occurrence)
 
     def cut_arguments(self):
         return [self.kind.encode(), str(self.occurrence).encode(), self.place]

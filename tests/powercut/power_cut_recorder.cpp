@@ -22,6 +22,10 @@ std::string Hex(const std::string& text) {
 
 }  // namespace
 
+std::string KindForCuts(const std::string& kind) {
+  return kind == "copy_file_range" ? "write" : kind;
+}
+
 std::string PlaceOf(const std::string& path) {
   static const std::regex hiddenCopy(R"((^|/)\.[0-9]+-[0-9]+-VEXA\.temp$)");
   return std::regex_replace(path, hiddenCopy, "$1.{copy}-VEXA.temp");
@@ -53,12 +57,15 @@ void PowerCutRecorder::Operation(const char* kind, const char* path, pid_t calle
   ++count_;
   const std::string name = path ? path : "-";
   const std::string place = PlaceOf(name);
-  const unsigned long occurrence = ++occurrences_[{kind, place}];
+  const std::string counted = KindForCuts(kind);
+  const unsigned long occurrence = ++occurrences_[{counted, place}];
   log_ << count_ << ' ' << kind << ' ' << occurrence << ' ' << Hex(place) << ' ' << name << '\n';
   if (frozen_) return;
   NamesCommitted();  // what the operations before this one named
   const CutPoint& cut = options_.cut;
-  if (cut.kind != kind || cut.place != place || cut.occurrence != occurrence) return;
+  if (KindForCuts(cut.kind) != counted || cut.place != place || cut.occurrence != occurrence) {
+    return;
+  }
   WriteManifests();
   frozen_ = true;
   log_ << "cut " << count_ << '\n';

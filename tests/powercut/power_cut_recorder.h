@@ -8,7 +8,7 @@
 // data=writeback).
 //
 // An operation is chosen by what it does and where, not by its number: its
-// kind, its place (its path, with the name of a hidden copy beside an archive
+// kind (KindForCuts), its place (its path, with the name of a hidden copy beside an archive
 // made the same for every copy, since that name holds the process id and a
 // count) and its occurrence among the operations of that kind at that place.
 // So the same cut is found again in a run whose operations on different
@@ -44,6 +44,13 @@ struct RecorderOptions {
 // `path` with the name of a hidden copy beside an archive, which differs
 // from run to run, replaced by one that does not.
 std::string PlaceOf(const std::string& path);
+
+// The kind that a cut is found by. A block copy moves data by
+// copy_file_range where the kernel takes it and by write where it does not,
+// and the kernel may refuse it in one run and not in another (on this file
+// system, when copies are filled at the same time): both are one kind here,
+// counted together.
+std::string KindForCuts(const std::string& kind);
 
 class PowerCutRecorder {
  public:

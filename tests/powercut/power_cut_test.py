@@ -217,7 +217,8 @@ class PowerCutCase(power_cut.FuseCase):
         """The run was cut where asked, though its operations may come in
         another order than in the run that the cut was chosen from."""
         if op is not None:
-            self.assertNotEqual(run.cut, 0, "the run ended before the cut")
+            ended = f"the run ended before the cut: status {run.status}, {run.stderr[-500:]!r}"
+            self.assertNotEqual(run.cut, 0, ended)
             self.assertTrue(run.cut_operation().same_as(op), f"cut at {run.cut_operation()}")
 
     def check_results(self, round_, points, results):
@@ -297,6 +298,19 @@ def build_wide_tree(root, comment):
     reltools.write_file(os.path.join(root, b"a/own.zip"), own)
 
 
+def most_in_flight(operations):
+    """The most copies made and not yet in their archive's place at once."""
+    copy = b"/.{copy}-VEXA.temp"
+    now = most = 0
+    for op in operations:
+        if op.kind == "create" and op.place.endswith(copy):
+            now += 1
+        elif op.kind in ("rename-exchange", "rename") and op.place.endswith(copy):
+            now -= 1
+        most = max(most, now)
+    return most
+
+
 class PowerCutsWithManyInFlight(PowerCutCase):
     """Cuts while many copies in several folders are in flight at once: up
     to PER_KIND cuts at operations of each kind, spread over the run."""
@@ -316,8 +330,11 @@ class PowerCutsWithManyInFlight(PowerCutCase):
         points.sort(key=lambda op: op.number)
         results = self.cut_everywhere(round_, points)
         checked = self.check_results(round_, points, results)
-        print(f"\n{len(points)} crash points over {len(round_.to_stamp)} archives in flight "
-              f"({', '.join(sorted(by_kind))}); {checked} archives checked")
+        folders = {os.path.dirname(path) for path in round_.to_stamp}
+        print(f"\n{len(points)} crash points over {len(round_.to_stamp)} archives in "
+              f"{len(folders)} folders ({', '.join(sorted(by_kind))}), at most "
+              f"{most_in_flight(round_.crash_points())} copies in flight at once; "
+              f"{checked} archives checked")
 
 
 class PowerCutAfterTheRun(PowerCutCase):
