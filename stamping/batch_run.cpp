@@ -52,6 +52,20 @@ class RunBatch {
   CommitBatch batch_;
 };
 
+// Commits the copies that wait before the archive that failed. A copy still
+// being filled when the walk failed may fail too, earlier in the walk's
+// order: the run then ends at that one.
+EInOutError FlushBefore(CommitBatch& batch, EInOutError failure) {
+  for (;;) {
+    try {
+      batch.Flush();
+      return failure;
+    } catch (const EInOutError& earlier) {
+      failure = earlier;
+    }
+  }
+}
+
 // The walk with its summary; an EInOutError ends it with one Report line
 // instead of the summary. Either way the copies that wait are committed
 // first: those of a stopped walk, and those made before the failing archive.
@@ -65,10 +79,10 @@ void Walk(RunWindow& window, ClickResult& result) {
     result.outcome = ClickOutcome::RunFinished;
     result.failureCount = FailedZipFileCount(result.zipFileCount) + RunCounters.UnlistedFolderCount;
   } catch (const EInOutError& error) {
-    batch.Flush();
-    batch.AppendReportLine(InOutErrorLine(error.ArchivePath(), error.what()));
+    const EInOutError first = FlushBefore(batch, error);
+    batch.AppendReportLine(InOutErrorLine(first.ArchivePath(), first.what()));
     result.outcome = ClickOutcome::RunFailed;
-    result.message = error.what();
+    result.message = first.what();
   }
 }
 

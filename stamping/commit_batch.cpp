@@ -93,6 +93,7 @@ struct Committing {
 void TakePlacesInOrder(Committing& batch) {
   std::map<std::string, std::vector<std::size_t>> folders;
   for (std::size_t i = 0; i < batch.copies.size(); ++i) {
+    if (!batch.copies[i]->TakesPlace()) continue;
     if (batch.codes[i] == platform::kErrorSuccess) {
       batch.codes[i] = batch.copies[i]->TakeArchivesPlace();
     }
@@ -135,6 +136,23 @@ void CommitBatch::Wait(std::unique_ptr<WaitingCopy> copy) {
   }
 }
 
+void CommitBatch::WaitFilled(std::unique_ptr<WaitingCopy> copy) {
+  if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
+  if (!fills_) fills_ = std::make_unique<Pending>();
+  WaitingCopy* filling = copy.get();
+  {
+    std::lock_guard<std::mutex> lock(fills_->mutex);
+    ++fills_->left;
+  }
+  Pending& fills = *fills_;
+  pool_->Run([filling, &fills] {
+    filling->Fill();
+    std::lock_guard<std::mutex> lock(fills.mutex);
+    if (--fills.left == 0) fills.ended.notify_one();
+  });
+  Wait(std::move(copy));
+}
+
 void CommitBatch::AppendReportLine(const std::string& line) {
   if (waitingCopies_ == 0) {
     window_.AppendReportLine(line);
@@ -154,9 +172,11 @@ void CommitBatch::Flush() {
 // Lines that come while the copies are committed (a click on "Dur") wait
 // behind them, as they would behind an archive being finished.
 void CommitBatch::CommitWaiting() {
+  if (fills_) ServeUntilEnded(*fills_);
+  DropAfterFailedFill();
   Committing batch;
   for (const Entry& entry : entries_) {
-    if (entry.copy) batch.copies.push_back(entry.copy.get());
+    if (entry.copy && !entry.copy->FillFailure()) batch.copies.push_back(entry.copy.get());
   }
   batch.codes.assign(batch.copies.size(), platform::kErrorSuccess);
   Together(batch.copies.size(),
@@ -166,7 +186,17 @@ void CommitBatch::CommitWaiting() {
            [&batch](std::size_t g) { SyncFolderOf(batch, batch.folders[g]); });
   std::size_t next = 0;
   for (Entry& entry : entries_) {
-    if (entry.copy) entry.code = batch.codes[next++];
+    if (entry.copy && !entry.copy->FillFailure()) entry.code = batch.codes[next++];
+  }
+}
+
+// The run ends at the failed copy's turn, as if the walk had stopped there:
+// the copies and lines after it go, unreported, and their copies roll back.
+void CommitBatch::DropAfterFailedFill() {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].copy || !entries_[i].copy->FillFailure()) continue;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries_.end());
+    return;
   }
 }
 
@@ -176,12 +206,18 @@ void CommitBatch::CommitWaiting() {
 void CommitBatch::GiveOut() {
   FinishRemovals();
   std::vector<std::unique_ptr<WaitingCopy>> counted;
+  std::exception_ptr failure;
   while (!entries_.empty()) {
     Entry entry = std::move(entries_.front());
     entries_.pop_front();
     if (!entry.copy) {
       window_.AppendReportLine(entry.line);
       continue;
+    }
+    if (entry.copy->FillFailure()) {
+      failure = entry.copy->FillFailure();
+      entries_.clear();
+      break;
     }
     if (entry.code != platform::kErrorSuccess) {
       CountOutcome(ArchiveOutcome::ErrorNumber, entry.copy->ArchivePath(), window_, entry.code);
@@ -192,11 +228,13 @@ void CommitBatch::GiveOut() {
   }
   waitingCopies_ = 0;
   waitingBytes_ = 0;
-  if (counted.empty()) return;
-  removals_ = std::make_unique<Removals>();
-  removals_->copies = std::move(counted);
-  auto& copies = removals_->copies;
-  Start(removals_->pending, copies.size(), [&copies](std::size_t i) { copies[i]->RemoveOld(); });
+  if (!counted.empty()) {
+    removals_ = std::make_unique<Removals>();
+    removals_->copies = std::move(counted);
+    auto& copies = removals_->copies;
+    Start(removals_->pending, copies.size(), [&copies](std::size_t i) { copies[i]->RemoveOld(); });
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void CommitBatch::FinishRemovals() {

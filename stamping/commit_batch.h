@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,14 @@ class WaitingCopy {
   virtual std::uint64_t Bytes() const = 0;
   // Copies with the same key lie in one folder, which one sync serves.
   virtual std::string FolderKey() const = 0;
+
+  // A copy handed over before it is filled: fills it on the batch's threads
+  // (never touching the window), and then what ends the run at this
+  // archive's turn, if anything does.
+  virtual void Fill() {}
+  virtual std::exception_ptr FillFailure() const { return nullptr; }
+  // False for a copy that only counts, at its turn, and goes.
+  virtual bool TakesPlace() const { return true; }
 
   virtual platform::ErrorCode MakeDurable() = 0;        // the copy's bytes on disk
   virtual platform::ErrorCode TakeArchivesPlace() = 0;  // the names, not yet synced
@@ -68,6 +77,11 @@ class CommitBatch : public RunWindow {
   // old archives going. Only a copy that a kill leaves nowhere in the
   // user's folders may wait.
   void Wait(std::unique_ptr<WaitingCopy> copy);
+  // Takes a copy that is yet to be filled: it is filled and synced on the
+  // batch's threads while the walk goes on, and commits in its turn. A
+  // failure of the fill ends the run at that archive's turn, after the
+  // copies before it counted; the copies after it go, unreported.
+  void WaitFilled(std::unique_ptr<WaitingCopy> copy);
   // Commits every waiting copy and gives out their Report lines and counts
   // and the lines that waited behind them, in order; returns once every old
   // archive has gone, or has been named.
@@ -99,6 +113,8 @@ class CommitBatch : public RunWindow {
   };
 
   void CommitWaiting();
+  // Drops what comes after the first copy whose fill failed.
+  void DropAfterFailedFill();
   void GiveOut();
   struct Pending;
   struct Removals;
@@ -117,6 +133,7 @@ class CommitBatch : public RunWindow {
   std::uint32_t waitingCopies_ = 0;
   std::uint64_t waitingBytes_ = 0;
   std::unique_ptr<Removals> removals_;
+  std::unique_ptr<Pending> fills_;    // the copies being filled
   std::unique_ptr<WorkerPool> pool_;  // started at the first commit, ended first
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <new>
 #include <thread>
@@ -174,7 +175,8 @@ class ArchiveCopy : public WaitingCopy {
   const std::string& ArchivePath() const override { return path_; }
   std::uint64_t Bytes() const override { return bytes; }
   std::string FolderKey() const override { return FolderPrefixOf(path_); }
-  ErrorCode MakeDurable() override { return platform::SyncCopy(temp); }
+  ErrorCode MakeDurable() override { return filledOnPool_ ? filled_ : platform::SyncCopy(temp); }
+  bool TakesPlace() const override { return outcome != ArchiveOutcome::ChangedUnderCopy; }
   ErrorCode TakeArchivesPlace() override {
     return platform::CommitCopy(temp, archive, platform::CommitSyncs::Caller);
   }
@@ -201,6 +203,12 @@ class ArchiveCopy : public WaitingCopy {
     if (!temp.leftover().empty()) window.NoteLeftover(temp.leftover());
   }
 
+  // Fills the copy on the run's pool, gives it the archive's attributes and
+  // date and syncs it, touching no window; the batch waits for the end.
+  void SetFill(BlockCopy copy, std::string tail, ArchiveOutcome planned);
+  void Fill() override;
+  std::exception_ptr FillFailure() const override { return failure_; }
+
  private:
   static std::string FolderPrefixOf(const std::string& path) {
     std::size_t end = path.size();
@@ -210,6 +218,12 @@ class ArchiveCopy : public WaitingCopy {
 
   const std::string path_;
   RunWindow& window_;
+  BlockCopy copy_;
+  std::string tail_;  // the copy's new ending
+  ArchiveOutcome planned_ = ArchiveOutcome::ChangedUnderCopy;
+  bool filledOnPool_ = false;
+  ErrorCode filled_ = kErrorSuccess;  // the attributes' or the sync's error number
+  std::exception_ptr failure_;        // what ends the run at this archive's turn
 #ifndef _WIN32
   platform::ReplacedArchive old_;  // after the commit, until RemoveOld
   bool oldRemoved_ = true;
@@ -220,6 +234,51 @@ class ArchiveCopy : public WaitingCopy {
 ErrorCode GiveArchivesAttributes(ArchiveCopy& job) {
   const ErrorCode code = platform::CarryAttributes(job.archive, job.temp);
   return code != kErrorSuccess ? code : KeepDate(job.temp, job.archive);
+}
+
+// Nothing of the window is touched from the pool: the walk's thread serves it
+// while the pool fills copies.
+class UnservedWindow : public RunWindow {
+ public:
+  std::string StartButtonCaption() const override { return {}; }
+  void SetStartButtonCaption(const std::string&) override {}
+  void SetRunControlsEnabled(bool) override {}
+  std::string CommentBoxText() const override { return {}; }
+  std::string PathCaption() const override { return {}; }
+  void SetPathCaption(const std::string&) override {}
+  void ClearReport() override {}
+  void AppendReportLine(const std::string&) override {}
+  void ProcessPendingMessages() override {}
+};
+
+void ArchiveCopy::SetFill(BlockCopy copy, std::string tail, ArchiveOutcome planned) {
+  copy_ = copy;
+  tail_ = std::move(tail);
+  copy_.ending = &tail_;
+  planned_ = planned;
+  filledOnPool_ = true;
+  bytes = copy_.size + tail_.size();  // at most; shared blocks cost less
+}
+
+void ArchiveCopy::Fill() {
+  try {
+    UnservedWindow unserved;
+    ErrorCode code = CopyBlocks(archive.file(), temp.file(), copy_, unserved);
+    if (code != kErrorSuccess) Fail(code, path_);
+    filled_ = copy_.placed ? GiveArchivesAttributes(*this) : kErrorSuccess;
+    if (filled_ != kErrorSuccess) return;
+    code = archive.file().Close();
+    if (code != kErrorSuccess) Fail(code, path_);
+    // The archive changed under the copy so that the ending found no place:
+    // it stays as it is, and the copy goes.
+    if (!copy_.placed) return;
+    outcome = planned_;
+    filled_ = platform::SyncCopy(temp);
+  } catch (const std::bad_alloc&) {
+    failure_ = std::make_exception_ptr(EInOutError(platform::kErrorNotEnoughMemory, path_));
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
 }
 
 // The complete copy waits for the run's batch, or is committed now, after
@@ -272,6 +331,16 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
   copy.keptLength = plan.keptLength;
   const ErrorCode createCode = CreateCopy(archive, job->temp);
   if (createCode != kErrorSuccess) return RefusedBy(createCode, archivePath, window);
+  // The copy is filled and synced on the run's pool while the walk goes on;
+  // it counts at its turn in the walk's order. The window is served once
+  // per archive, as the copy on this thread would: a stop clicked now
+  // finishes this archive and those before it.
+  if (RunCommitBatch != nullptr && job->MayWait()) {
+    job->SetFill(copy, plan.tail, plan.outcome);
+    RunCommitBatch->WaitFilled(std::move(job));
+    window.ProcessPendingMessages();
+    return 0;
+  }
 
   code = CopyBlocks(archive.file(), job->temp.file(), copy, window);
   if (code != kErrorSuccess) Fail(code, archivePath);

@@ -7,7 +7,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
+#include "io_error.h"
 #include "program_values.h"
 #include "recording_window.h"
 #include "report_lines.h"
@@ -73,6 +75,10 @@ struct FakeOutcomes {
   platform::ErrorCode folderSync = 0;
   bool oldStays = false;    // its old archive cannot be removed
   Gate* removal = nullptr;  // holds the removal of the old archive
+  // Handed over to be filled (WaitFilled):
+  platform::ErrorCode fillFault = 0;    // an I/O error of the fill
+  Gate* fill = nullptr;                 // holds the fill
+  std::thread::id* filledOn = nullptr;  // gets the thread that filled it
 };
 
 class FakeCopy : public WaitingCopy {
@@ -83,6 +89,16 @@ class FakeCopy : public WaitingCopy {
   ~FakeCopy() override {
     if (!inPlace_) journal_.Add("rolled back " + outcomes_.path);
   }
+
+  void Fill() override {
+    if (outcomes_.fill != nullptr) outcomes_.fill->Pass();
+    if (outcomes_.filledOn != nullptr) *outcomes_.filledOn = std::this_thread::get_id();
+    journal_.Add("fill " + outcomes_.path);
+    if (outcomes_.fillFault != 0) {
+      failure_ = std::make_exception_ptr(EInOutError(outcomes_.fillFault, outcomes_.path));
+    }
+  }
+  std::exception_ptr FillFailure() const override { return failure_; }
 
   const std::string& ArchivePath() const override { return outcomes_.path; }
   std::uint64_t Bytes() const override { return outcomes_.bytes; }
@@ -127,6 +143,7 @@ class FakeCopy : public WaitingCopy {
   Journal& ends_;
   bool inPlace_ = false;
   bool oldRemoved_ = false;
+  std::exception_ptr failure_;
 };
 
 class CommitBatchTest : public ::testing::Test {
@@ -135,6 +152,9 @@ class CommitBatchTest : public ::testing::Test {
 
   void Wait(CommitBatch& batch, FakeOutcomes outcomes) {
     batch.Wait(std::make_unique<FakeCopy>(std::move(outcomes), journal, ends));
+  }
+  void WaitFilled(CommitBatch& batch, FakeOutcomes outcomes) {
+    batch.WaitFilled(std::make_unique<FakeCopy>(std::move(outcomes), journal, ends));
   }
 
   Journal journal;
@@ -301,4 +321,54 @@ TEST_F(CommitBatchTest, AClickDuringTheCommitIsHandledAndItsLinesComeBehind) {
   batch.Flush();
   EXPECT_TRUE(clicked);
   EXPECT_EQ(window.report, (Lines{report_text::Failed("1.zip"), "stop line"}));
+}
+
+TEST_F(CommitBatchTest, CopiesAreFilledOffTheWindowsThreadWhichIsServedMeanwhile) {
+  Gate fill;
+  std::thread::id filledOn;
+  window.onProcess = [&](RecordingWindow&) { fill.Open(); };
+  {
+    CommitBatch batch(window, roomy);
+    FakeOutcomes a{"a.zip"};
+    a.fill = &fill;  // the fill waits until the window has been served
+    a.filledOn = &filledOn;
+    WaitFilled(batch, a);
+    WaitFilled(batch, {"b.zip"});
+    batch.Flush();
+  }
+  EXPECT_GT(window.processings, 0);
+  EXPECT_NE(filledOn, std::this_thread::get_id());
+  EXPECT_LT(journal.At("fill a.zip"), journal.At("durable a.zip"));
+  EXPECT_LT(journal.At("fill b.zip"), journal.At("place a.zip"));
+  EXPECT_EQ(RunCounters.CommentedCount, 2);
+}
+
+TEST_F(CommitBatchTest, AFailedFillEndsTheRunAtItsTurnAndWhatCameAfterItGoesUnreported) {
+  CommitBatch batch(window, roomy);
+  WaitFilled(batch, {"a.zip"});
+  batch.AppendReportLine("walk line after a");
+  FakeOutcomes b{"b.zip"};
+  b.fillFault = platform::kErrorDevice;
+  WaitFilled(batch, b);
+  batch.AppendReportLine("walk line after b");
+  WaitFilled(batch, {"c.zip"});
+  WaitFilled(batch, {"d.zip", "F", /*placed=*/false});
+
+  try {
+    batch.Flush();
+    ADD_FAILURE() << "the failed fill did not end the run";
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.ArchivePath(), "b.zip");
+    EXPECT_EQ(failure.Code(), platform::kErrorDevice);
+  }
+  EXPECT_EQ(window.report, Lines{"walk line after a"});
+  EXPECT_EQ(RunCounters.CommentedCount, 1);  // a
+  EXPECT_GE(journal.At("keep a.zip"), 0);
+  for (const char* path : {"b.zip", "c.zip", "d.zip"}) {
+    EXPECT_EQ(journal.At(std::string("place ") + path), -1) << path;
+    EXPECT_GE(journal.At(std::string("rolled back ") + path), 0) << path;
+  }
+  // Nothing is left to give out.
+  batch.Flush();
+  EXPECT_EQ(window.report, Lines{"walk line after a"});
 }

@@ -33,7 +33,7 @@ CASES = [
         "a new file needs the sync of its folder",
         {},
         "with open('n', 'wb') as f: f.write(b'new'); f.flush(); os.fsync(f.fileno())",
-        {"strict": {"n": None}, "rename-carries-data": {"n": None}},
+        {"strict": {"n": None}, "rename-carries-data": {"n": None}, "names-first": {"n": b"new"}},
     ),
     (
         "a synced file and folder are kept",
@@ -47,13 +47,21 @@ CASES = [
         {"f": b"old"},
         "with open('t', 'wb') as f: f.write(b'new'); f.flush(); os.fsync(f.fileno())\n"
         "os.rename('t', 'f')",
-        {"strict": {"f": b"old", "t": None}, "rename-carries-data": {"f": b"old", "t": None}},
+        {
+            "strict": {"f": b"old", "t": None},
+            "rename-carries-data": {"f": b"old", "t": None},
+            "names-first": {"f": b"new", "t": None},
+        },
     ),
     (
         "a rename over a file carries the data only in the weaker model",
         {"f": b"old"},
         "with open('t', 'wb') as f: f.write(b'new')\nos.rename('t', 'f')\nsync_folder('.')",
-        {"strict": {"f": b"", "t": None}, "rename-carries-data": {"f": b"new", "t": None}},
+        {
+            "strict": {"f": b"", "t": None},
+            "rename-carries-data": {"f": b"new", "t": None},
+            "names-first": {"f": b"", "t": None},
+        },
     ),
     (
         "a synced rename across folders leaves the source folder's old entry",
@@ -73,6 +81,16 @@ CASES = [
         {"f": b"old", "g": b"g"},
         "os.unlink('f')\nsync_folder('.')",
         {"strict": {"f": None, "g": b"g"}, "rename-carries-data": {"f": None, "g": b"g"}},
+    ),
+    (
+        "names go first in the third model, the data of a file waits for its sync",
+        {"f": b"old"},
+        "with open('t', 'wb') as f: f.write(b'new')\nos.rename('t', 'f')",
+        {
+            "strict": {"f": b"old", "t": None},
+            "rename-carries-data": {"f": b"old", "t": None},
+            "names-first": {"f": b"", "t": None},
+        },
     ),
     (
         "a hard link, synced, with the file's data synced",
@@ -123,16 +141,38 @@ class DurableStateModels(power_cut.FuseCase):
 
     def test_an_unnamed_file_is_refused_so_the_named_copy_is_used(self):
         with work_folder(self.scratch) as work:
-            run = CutRun(work, 0)
+            run = CutRun(work)
             template = self.template(work, {})
             code = "os.open('.', os.O_TMPFILE | os.O_RDWR, 0o600)"
             run.run(template, [b"-c", PRELUDE + code], lambda mount: mount, program=sys.executable)
             self.assertIn(b"Errno 95", run.stderr)
 
+    def test_a_cut_is_found_by_kind_place_and_occurrence(self):
+        """Two hidden copies in one folder share their place, whatever their
+        process and count; the cut comes before the second one's sync."""
+        script = """
+            os.mkdir('d')
+            for name in ('d/.111-1-VEXA.temp', 'd/.222-2-VEXA.temp', 'd/plain'):
+                with open(name, 'wb') as f: f.write(b'x'); f.flush(); os.fsync(f.fileno())
+        """
+        chosen = power_cut.Operation(0, "fsync", 2, b"/d/.{copy}-VEXA.temp", b"")
+        with work_folder(self.scratch) as work:
+            run = CutRun(work, chosen).run(
+                self.template(work, {}), [b"-c", PRELUDE + textwrap.dedent(script)],
+                lambda mount: mount, program=sys.executable,
+            )  # fmt: skip
+            self.assertEqual(run.status, -9, run.stderr)
+            self.assertEqual(run.cut_operation().path, b"/d/.222-2-VEXA.temp")
+            self.assertTrue(run.cut_operation().same_as(chosen))
+            self.assertEqual(
+                [op.place for op in run.operations if op.kind == "create"],
+                [b"/d/.{copy}-VEXA.temp"] * 2,
+            )
+
     def check_case(self, files, script, expected):
         with work_folder(self.scratch) as work:
             template = self.template(work, files)
-            run = CutRun(work, 0).run(
+            run = CutRun(work).run(
                 template, [b"-c", PRELUDE + textwrap.dedent(script)], lambda mount: mount,
                 program=sys.executable,
             )  # fmt: skip

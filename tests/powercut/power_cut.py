@@ -27,7 +27,7 @@ SYNC_RELAY = os.environ["POWERCUT_SYNC_RELAY"]
 NO_SYNC = os.environ["POWERCUT_NO_SYNC_LIBRARY"]
 
 # The models, by the name of the manifest that powercut_fs writes.
-MODELS = ("strict", "rename-carries-data")
+MODELS = ("strict", "rename-carries-data", "names-first")
 # Operations after which a power cut can find something new on the disk.
 PERSISTENCE_KINDS = {
     "create", "mknod", "mkdir", "symlink", "unlink", "rmdir", "rename", "rename-exchange",
@@ -58,15 +58,41 @@ class FuseCase(unittest.TestCase):
         self.scratch = self.enterContext(reltools.scratch_folder())
 
 
+def kind_for_cuts(kind):
+    """As powercut_fs finds a cut (KindForCuts): a block transfer by
+    copy_file_range or by write is one kind."""
+    return "write" if kind == "copy_file_range" else kind
+
+
 class Operation:
-    def __init__(self, number, kind, path):
+    """One operation of a run: its number in that run, and what finds it again
+    in another run whose operations on different archives interleave in
+    another order: its kind, its place (the path, the same for every hidden
+    copy in a folder) and its occurrence among those of its kind there
+    (`kind_for_cuts`)."""
+
+    def __init__(self, number, kind, occurrence, place, path):
         self.number = number
         self.kind = kind
+        self.occurrence = occurrence
+        self.place = place
         self.path = path
 
+    def same_as(self, other):
+        return self.key() == other.key()
+
+    def key(self):
+        return (kind_for_cuts(self.kind), self.place, self.occurrence)
+
+    def cut_arguments(self):
+        return [self.kind.encode(), str(self.occurrence).encode(), self.place]
+
     def __str__(self):
-        path = self.path.decode(errors="backslashreplace")
-        return f"the cut before operation {self.number} ({self.kind} {path})"
+        place = self.place.decode(errors="backslashreplace")
+        return (
+            f"the cut before {self.kind} {self.occurrence} of {place} "
+            f"(operation {self.number} in the run it was chosen from)"
+        )
 
 
 def read_operations(store):
@@ -74,20 +100,23 @@ def read_operations(store):
     operations, cut = [], 0
     with open(os.path.join(store, b"operations.log"), "rb") as log:
         for line in log:
-            words = line.rstrip(b"\n").split(b" ", 2)
+            words = line.rstrip(b"\n").split(b" ", 4)
             if words[0] == b"cut":
                 cut = int(words[1])
             else:
-                operations.append(Operation(int(words[0]), words[1].decode(), words[2]))
+                number, kind, occurrence, place, path = words
+                place = bytes.fromhex(place.decode())
+                operations.append(Operation(int(number), kind.decode(), int(occurrence), place, path))
     return operations, cut
 
 
 @contextlib.contextmanager
 def mounted(backing, mount, store, cut_at, refuse=()):
-    """powercut_fs over `backing` at `mount`; always unmounted afterwards.
+    """powercut_fs over `backing` at `mount`, cut before the operation that
+    matches `cut_at` (None: not cut); always unmounted afterwards.
     `refuse`: "exchange" and "links" that the file system refuses."""
     options = [b"--no-" + what.encode() for what in refuse]
-    command = [FS, *options, backing, mount, store] + ([str(cut_at)] if cut_at else [])
+    command = [FS, *options, backing, mount, store] + (cut_at.cut_arguments() if cut_at else [])
     with open(os.path.join(store, b"powercut_fs.err"), "wb") as errors:
         daemon = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors)
     try:
@@ -125,10 +154,11 @@ def unmount(daemon, mount):
 
 
 class CutRun:
-    """One run of the program on the simulated file system, cut at
-    operation `cut_at` (0: not cut; the durable state is taken at the end)."""
+    """One run of the program on the simulated file system, cut before the
+    operation that matches `cut_at` (an Operation of another run; None: not
+    cut, the durable state is taken at the end)."""
 
-    def __init__(self, work, cut_at, refuse=()):
+    def __init__(self, work, cut_at=None, refuse=()):
         self.work = work
         self.cut_at = cut_at
         self.refuse = refuse

@@ -2,9 +2,11 @@
 system that keeps what a power cut would leave, and the power is cut at every
 operation that can change that (every create, sync, rename, link, unlink and
 change of rights, and a sample of the writes), once with the temporary folder
-on the same file system and once on another. After each cut, under the
-strict model and under the model where a rename carries the renamed file's
-data:
+on the same file system and once on another. A cut is chosen by the kind,
+place and occurrence of an operation in a run that is not cut, so it is found
+again in a run whose operations on different archives come in another order.
+After each cut, under the strict model, the model where a rename carries the
+renamed file's data and the model where names are durable before data:
 
 - every file is its original or, for an archive to stamp, its original with
   the comment, whole for Python's zipfile and Info-ZIP unzip;
@@ -97,7 +99,8 @@ class Round:
         return lambda mount: other
 
     def cut(self, cut_at, unsynced=None):
-        """Runs the program cut at `cut_at` and checks what each model
+        """Runs the program cut before the operation that matches `cut_at`
+        (None: not cut) and checks what each model
         leaves: (the operation cut, {model: problem or None}, archives
         checked)."""
         with work_folder(self.scratch) as work:
@@ -163,7 +166,7 @@ class Round:
     def crash_points(self, unsynced=None):
         """The operations to cut at, from one run that is not cut."""
         with work_folder(self.scratch) as work:
-            run = CutRun(work, 0, self.refuse).run(
+            run = CutRun(work, None, self.refuse).run(
                 self.template,
                 [b"--comment", TEXT.encode(), lambda mount: os.path.join(mount, b"tree/")],
                 self.temp_for(work),
@@ -204,17 +207,19 @@ class PowerCutCase(power_cut.FuseCase):
         )
 
     def cut_everywhere(self, round_, points, unsynced=None):
-        """Cuts at each of `points` (operations; None: after the run), in
-        parallel; the results in the order of the points."""
+        """Cuts before each of `points` (operations of the run they were
+        chosen from; None: after the run), in parallel; the results in the
+        order of the points."""
         with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
-            return list(
-                pool.map(lambda op: round_.cut(op.number if op else 0, unsynced), points)
-            )
+            return list(pool.map(lambda op: round_.cut(op, unsynced), points))
 
     def assertCutAsRecorded(self, op, run):
+        """The run was cut where asked, though its operations may come in
+        another order than in the run that the cut was chosen from."""
         if op is not None:
-            self.assertEqual(run.cut, op.number, "the run ended before the cut")
-            self.assertEqual(run.cut_operation().kind, op.kind, "the run took another way")
+            ended = f"the run ended before the cut: status {run.status}, {run.stderr[-500:]!r}"
+            self.assertNotEqual(run.cut, 0, ended)
+            self.assertTrue(run.cut_operation().same_as(op), f"cut at {run.cut_operation()}")
 
     def check_results(self, round_, points, results):
         checked = 0
@@ -293,6 +298,19 @@ def build_wide_tree(root, comment):
     reltools.write_file(os.path.join(root, b"a/own.zip"), own)
 
 
+def most_in_flight(operations):
+    """The most copies made and not yet in their archive's place at once."""
+    copy = b"/.{copy}-VEXA.temp"
+    now = most = 0
+    for op in operations:
+        if op.kind == "create" and op.place.endswith(copy):
+            now += 1
+        elif op.kind in ("rename-exchange", "rename") and op.place.endswith(copy):
+            now -= 1
+        most = max(most, now)
+    return most
+
+
 class PowerCutsWithManyInFlight(PowerCutCase):
     """Cuts while many copies in several folders are in flight at once: up
     to PER_KIND cuts at operations of each kind, spread over the run."""
@@ -312,8 +330,11 @@ class PowerCutsWithManyInFlight(PowerCutCase):
         points.sort(key=lambda op: op.number)
         results = self.cut_everywhere(round_, points)
         checked = self.check_results(round_, points, results)
-        print(f"\n{len(points)} crash points over {len(round_.to_stamp)} archives in flight "
-              f"({', '.join(sorted(by_kind))}); {checked} archives checked")
+        folders = {os.path.dirname(path) for path in round_.to_stamp}
+        print(f"\n{len(points)} crash points over {len(round_.to_stamp)} archives in "
+              f"{len(folders)} folders ({', '.join(sorted(by_kind))}), at most "
+              f"{most_in_flight(round_.crash_points())} copies in flight at once; "
+              f"{checked} archives checked")
 
 
 class PowerCutAfterTheRun(PowerCutCase):

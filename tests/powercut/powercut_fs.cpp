@@ -2,14 +2,16 @@
 // folder and keeps beside it what a power cut would leave (see
 // power_cut_recorder.h).
 //
-//   powercut_fs [--no-exchange] [--no-links] BACKING MOUNTPOINT STORE [CUT-AT]
+//   powercut_fs [--no-exchange] [--no-links] BACKING MOUNTPOINT STORE
+//               [KIND OCCURRENCE PLACE]
 //
 // runs in the foreground until unmounted. --no-exchange refuses an exchange
 // of names and --no-links a second name for a file, with EINVAL and EPERM,
 // as NTFS, exFAT and FAT in user space do. STORE receives operations.log (one
 // line per numbered operation), and strict.manifest and
-// rename-carries-data.manifest: the durable state at operation CUT-AT, or at
-// unmount when no cut was asked for.
+// rename-carries-data.manifest: the durable state before the OCCURRENCEth
+// operation of KIND at PLACE (see power_cut_recorder.h), or at unmount when no
+// cut was asked for.
 #define FUSE_USE_VERSION 31
 
 #include <dirent.h>
@@ -358,9 +360,9 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (argc != 4 && argc != 5) {
+  if (argc != 4 && argc != 7) {
     std::cerr << "usage: powercut_fs [--no-exchange] [--no-links] BACKING MOUNTPOINT STORE "
-                 "[CUT-AT]\n";
+                 "[KIND OCCURRENCE PLACE]\n";
     return 64;
   }
   ::umask(0);  // modes arrive with the caller's umask applied
@@ -374,7 +376,7 @@ int main(int argc, char** argv) {
   powercut::RecorderOptions options;
   options.backing = backingRoot;
   options.store = argv[3];
-  if (argc == 5) options.cutAt = std::strtoul(argv[4], nullptr, 10);
+  if (argc == 7) options.cut = {argv[4], argv[6], std::strtoul(argv[5], nullptr, 10)};
   PowerCutRecorder power(options);
   power.AdoptBackingFolder();
   recorder = &power;

@@ -11,6 +11,7 @@ call of a kind (SIGINT: the CLI's stop; SIGKILL: a kill).
 
 import os
 import re
+import shutil
 import subprocess
 import unittest
 
@@ -93,9 +94,16 @@ class Walk:
 
 def strace_run(signal_at, tree, temp, **kwargs):
     """The run under strace, a signal delivered on entering a chosen call."""
-    call, when, signal = signal_at
-    command = [STRACE, "-f", "-qq", "-o", "/dev/null",
-               "-e", f"trace={call}", "-e", f"inject={call}:signal={signal}:when={when}",
+    return strace_run_signalled([signal_at], tree, temp, **kwargs)
+
+
+def strace_run_signalled(signals, tree, temp, **kwargs):
+    """The run under strace, each signal delivered on entering its call (of
+    different calls). strace counts `when` for each thread on its own."""
+    calls = ",".join(call for call, _, _ in signals)
+    injections = [f"inject={call}:signal={signal}:when={when}" for call, when, signal in signals]
+    command = [STRACE, "-f", "-qq", "-o", "/dev/null", "-e", f"trace={calls}",
+               *[word for injection in injections for word in ("-e", injection)],
                reltools.CLI, b"--comment", TEXT, tree]
     completed = subprocess.run(command, env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
                                capture_output=True, timeout=300, **kwargs)
@@ -211,6 +219,88 @@ class KillsInsideABatch(unittest.TestCase):
                 self.assertEqual(reltools.leftovers_beside(after, before), [])
                 for path in may_stamp:
                     self.assertEqual(after[path][1], archives.stamped(before[path][1], comment))
+
+
+def without_stop_lines(lines):
+    stop = set(report_texts.stop_lines())
+    return [line for line in lines if line not in stop]
+
+
+@unittest.skipUnless(has_strace(), "needs strace")
+class SignalsWhileThePoolFillsCopies(unittest.TestCase):
+    """Copies are filled and synced on the run's threads while the walk goes
+    on. A stop (SIGTERM, SIGINT) delivered there, with other copies in
+    flight, finishes the archives the walk reached before it, in the walk's
+    order, with their Report, and leaves the rest untouched; a kill then, or
+    a kill alone, leaves every archive its original or stamped."""
+
+    def setUp(self):
+        self.scratch = self.enterContext(scratch_folder())
+        self.temp = os.path.join(self.scratch, b"tmp")
+        os.mkdir(self.temp)
+        self.tree = os.path.join(self.scratch, b"tree/")
+        self.comment = reltools.composed_comment(TEXT, self.scratch)
+
+    def again(self):
+        """The tree afresh: what it holds, and the walk over it."""
+        if os.path.exists(self.tree):
+            shutil.rmtree(self.tree)
+        build_tree(self.tree)
+        self.before = snapshot(self.tree)
+        self.walk = Walk(self.tree)
+
+    def relative(self, paths):
+        return [os.path.relpath(path, self.tree) for path in paths]
+
+    def stamped(self):
+        """The archives that received the comment, in the walk's order."""
+        now = snapshot(self.tree)
+        commentable = self.relative(p for p, c in self.walk.handled if c)
+        return [path for path in commentable if now[path][1] != self.before[path][1]]
+
+    def test_a_stop_finishes_what_the_walk_reached_before_it(self):
+        for moment in [("fchmod", 1, "SIGTERM"), ("fchmod", 2, "SIGINT"), ("fsync", 3, "SIGTERM")]:
+            with self.subTest(stop_at=moment):
+                self.again()
+                stops = [Walk(self.tree, stop_after=k) for k in range(1, len(self.walk.handled))]
+                run = strace_run(moment, self.tree, self.temp)
+                self.assertEqual(run.status, 3, run)  # stopped
+                model = next((w for w in stops if w.summary == run.summary()), None)
+                self.assertIsNotNone(model, run)
+                # strace signals the nth call of every thread: each signal
+                # is a stop of its own, with its own lines.
+                self.assertIn(report_texts.stop_lines()[0], run.lines, run)
+                self.assertEqual(without_stop_lines(run.lines[:-4]), without_stop_lines(model.lines),
+                                 run)
+                # Stamped: exactly those the walk reached before the stop.
+                reached = self.relative(p for p, c in model.handled if c)
+                self.assertEqual(self.stamped(), reached, run)
+                check_whole(self, self.before, snapshot(self.tree), self.comment, reached)
+                self.assertEqual(reltools.leftovers_beside(snapshot(self.tree), self.before), [])
+                self.assertEqual(temp_files(self.temp), [])
+
+    def test_a_kill_while_a_stop_finishes_and_while_copies_are_filled(self):
+        moments = [
+            [("fchmod", 1, "SIGTERM"), ("fsync", 1, "SIGKILL")],
+            [("fchmod", 2, "SIGKILL")],
+            [("fsync", 6, "SIGKILL")],
+        ]
+        for signals in moments:
+            with self.subTest(signals=signals):
+                self.again()
+                may_stamp = self.relative(p for p, c in self.walk.handled if c)
+                run = strace_run_signalled(signals, self.tree, self.temp)
+                self.assertEqual(run.status, -9, run)  # killed
+                check_whole(self, self.before, snapshot(self.tree), self.comment, may_stamp,
+                            allow_beside=True)
+                self.assertEqual(temp_files(self.temp), [])
+                rest = reltools.run_cli([b"--comment", TEXT, self.tree], self.temp)
+                self.assertEqual(rest.summary()[:3], self.walk.summary[:3], rest)
+                after = snapshot(self.tree)
+                self.assertEqual(reltools.leftovers_beside(after, self.before), [])
+                for path in may_stamp:
+                    stamped = archives.stamped(self.before[path][1], self.comment)
+                    self.assertEqual(after[path][1], stamped, path)
 
 
 if __name__ == "__main__":

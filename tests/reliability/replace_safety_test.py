@@ -330,8 +330,22 @@ class SystematicFaults(unittest.TestCase):
             for line in f:
                 name = line.split(b"(", 1)[0].split()[-1].decode()
                 if name in ERRORS:  # not a call's resumption or a thread's end
-                    calls.append((name, line))
+                    calls.append((line.split()[0], name, line))
         return calls
+
+    @staticmethod
+    def faults_of(calls):
+        """(call, n) for every nth call of a thread, in the order of their
+        first appearance: strace counts `when` for each thread on its own,
+        so the fault strikes the nth call of every thread that makes one,
+        however the copies fall to the threads of the run's pool. Where every
+        such call writes the Report itself, there is nothing else to fail."""
+        seen, faults = {}, {}
+        for thread, name, line in calls:
+            n = seen[thread, name] = seen.get((thread, name), 0) + 1
+            report = name == "write" and re.match(rb"\s*\d*\s*write\([12],", line)
+            faults[name, n] = faults.get((name, n), True) and bool(report)
+        return [fault for fault, only_report in faults.items() if not only_report]
 
     def check_every_fault(self, count):
         with scratch_tree() as (scratch, temp, tree):
@@ -349,21 +363,17 @@ class SystematicFaults(unittest.TestCase):
 
             reset()
             calls = self.calls_of_the_run(scratch, tree, temp)
-            seen = {}
             runs = 0
             self.unlisted = 0
-            for name, line in calls:
-                seen[name] = seen.get(name, 0) + 1
-                if name == "write" and re.match(rb"\s*\d*\s*write\([12],", line):
-                    continue  # the Report itself and the progress line
+            for name, n in self.faults_of(calls):
                 for error in ERRORS[name]:
                     reset()
-                    inject = f"inject={name}:error={error}:when={seen[name]}"
+                    inject = f"inject={name}:error={error}:when={n}"
                     process = strace_cli(["-e", f"trace={name}", "-e", inject],
                                          [b"--comment", TEXT, tree + b"/"], temp)
                     run = finished(process)
                     runs += 1
-                    with self.subTest(call=f"{name} #{seen[name]}", error=error):
+                    with self.subTest(call=f"{name} #{n} of a thread", error=error):
                         self.check_outcome(run, tree, temp, originals, comment)
             print(f"\n{count} archive(s): {runs} runs with a failed call, {self.unlisted} of them"
                   " with a folder that could not be listed", flush=True)
@@ -377,6 +387,11 @@ class SystematicFaults(unittest.TestCase):
             self.assertIn(now[name], (data, archives.stamped(data, comment)), name)
             if now[name] != data:
                 stamped.add(name)
+        if b"the Report could not be written" in run.stderr:
+            # The fault struck the Report's own write too: the run says it
+            # failed, and the archives above are all there is to judge.
+            self.assertEqual(run.status, 2, run)
+            return
         failed = {os.path.basename(line.split(FAILED)[0]) for line in run.failure_lines()}
         if run.lines and run.lines[-1].endswith(b"eklendi.") and not failed <= set(originals):
             # A folder that could not be listed, whole or to its end, has a
