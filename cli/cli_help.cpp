@@ -91,7 +91,7 @@ std::string CliHelp() {
          Tr("Without a comment the comment is empty; every comment ends with a fixed\n"
             "trailer line. FOLDER itself is walked whatever its name; subfolders whose\n"
             "names begin with \".\" are passed over.\n"
-            "Ctrl+C, SIGTERM or SIGHUP stop the run: the archive in progress is\n"
+            "Ctrl+C, SIGTERM or SIGHUP stop the run: the archives it has reached are\n"
             "finished and the summary is written.\n") +
          "\n" + Tr("Examples:\n") +
          "  zelvora-cli --comment \"Yedek 2024\" Arsiv/\n"
