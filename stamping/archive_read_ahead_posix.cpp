@@ -1,26 +1,35 @@
-// Reading archives ahead on POSIX: the front and the end of each archive are
-// asked for (posix_fadvise), where the writer reads first, on one thread
-// beside the walk. It opens one archive at a time by its path and holds no
-// folder open, so that it takes nothing of what the walk may hold open.
+// Reading and looking at archives ahead on POSIX: a few threads beside the
+// walk read each archive's end record and decide what the run makes of it,
+// with the writer's own functions, and ask the system for the front of an
+// archive that is to be copied (posix_fadvise). They open one archive at a
+// time by its path and hold no folder open, so that they take nothing of
+// what the walk may hold open; the walk trusts a look only once its own
+// folder confirms that the name leads to the file looked at, unchanged.
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <csignal>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "archive_read_ahead.h"
+#include "comment_plan.h"
 #include "file_system.h"
 #include "file_system_posix.h"
 #include "worker_pool.h"
+#include "zip_end_record.h"
 
 namespace platform {
 namespace {
 
 constexpr off_t kFront = 1 << 20;  // the kernel's own read-ahead takes over behind it
-constexpr off_t kEnd = 64 << 10;   // the end record and the central directory's end
+constexpr unsigned kMostLookingThreads = 8;
 
 // Only the disks of this machine gain from it: on a file system in user space
 // or a share every look is a round trip to a server that the run is waiting
@@ -39,23 +48,86 @@ bool ReadsAheadThere(const std::string& folder) {
   }
 }
 
-void ReadAhead(const std::string& path) {
+// The file as a look saw it: what the walk compares with its own fstatat.
+struct Seen {
+  dev_t volume = 0;
+  ino_t fileId = 0;
+  off_t size = 0;
+  std::int64_t modified = 0;
+  std::int64_t statusChanged = 0;
+};
+
+Seen SeenOf(const struct stat& info) {
+  return {info.st_dev, info.st_ino, info.st_size, posix::Nanoseconds(info.st_mtim),
+          posix::Nanoseconds(info.st_ctim)};
+}
+
+bool SameAsSeen(const struct stat& info, const Seen& seen) {
+  const Seen now = SeenOf(info);
+  return S_ISREG(info.st_mode) && now.volume == seen.volume && now.fileId == seen.fileId &&
+         now.size == seen.size && now.modified == seen.modified &&
+         now.statusChanged == seen.statusChanged;
+}
+
+// One archive's look, filled on a thread and read by the walk once done.
+struct Look {
+  std::mutex mutex;
+  std::condition_variable came;
+  bool done = false;  // under mutex
+  bool leftAsItIs = false;
+  ArchiveOutcome outcome = ArchiveOutcome::NoEndRecord;
+  Seen seen;
+};
+
+// The writer opens it only when it may replace it; a look at one it may not
+// is left to the writer, which refuses it as always.
+bool MayReplace(const std::string& path, const struct stat& info) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  return errno != EROFS && info.st_uid == ::geteuid();
+}
+
+// The end record as the writer finds it; false when a read failed.
+bool PlanOf(const File& file, std::uint64_t size, const std::string& comment, CommentMode mode,
+            CommentPlan& plan) {
+  bool readFailed = false;
+  const ZipEndRecord record =
+      LocateZipEndRecord(size, [&](std::uint64_t offset, std::uint32_t count, unsigned char* into) {
+        std::uint32_t got = 0;
+        const ErrorCode code = ReadBlockAt(file, offset, into, count, got);
+        if (code != kErrorSuccess) readFailed = true;
+        return code == kErrorSuccess && got == count;
+      });
+  if (readFailed) return false;
+  plan = PlanComment(record, mode, comment);
+  return true;
+}
+
+void LookAt(const std::string& path, const std::string& comment, CommentMode mode, bool looks,
+            Look& look) {
   struct stat info;
   // A FIFO or a device is never opened: opening a device can act on it.
   if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   const File file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return;
   const int fd = posix::Descriptor(file);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
   const off_t size = info.st_size;
+  CommentPlan plan;
+  if (looks && MayReplace(path, info) &&
+      PlanOf(file, static_cast<std::uint64_t>(size), comment, mode, plan) && !plan.ChangesBytes()) {
+    look.outcome = plan.outcome;
+    look.seen = SeenOf(info);
+    look.leftAsItIs = true;
+    return;
+  }
   ::posix_fadvise(fd, 0, std::min(size, kFront), POSIX_FADV_WILLNEED);
-  if (size > kFront) ::posix_fadvise(fd, std::max(kFront, size - kEnd), 0, POSIX_FADV_WILLNEED);
 }
 
-// Whether each file system of the run reads ahead, learned once, on the
-// thread.
+// Whether each file system of the run reads ahead, learned once.
 class LearnedFileSystems {
  public:
   bool ReadsAhead(std::uint64_t volume, const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     const auto found = reads_.find(volume);
     if (found != reads_.end()) return found->second;
     const bool reads = ReadsAheadThere(posix::FolderOf(path));
@@ -64,25 +136,103 @@ class LearnedFileSystems {
   }
 
  private:
+  std::mutex mutex_;
   std::map<std::uint64_t, bool> reads_;
 };
+
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Signals meant for the run (a stop, a kill) are taken on its other threads.
+void KeepSignalsOff() {
+  thread_local bool kept = false;
+  if (kept) return;
+  sigset_t all;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  kept = true;
+}
+
+void MarkDone(Look& look) {
+  {
+    const std::lock_guard<std::mutex> lock(look.mutex);
+    look.done = true;
+  }
+  look.came.notify_one();
+}
+
+// A look that is under way is waited for: the walk's own open would wait
+// for the same reads.
+void WaitFor(Look& look) {
+  std::unique_lock<std::mutex> lock(look.mutex);
+  look.came.wait(lock, [&] { return look.done; });
+}
+
+unsigned LookingThreads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostLookingThreads);
+}
 
 }  // namespace
 
 struct ArchiveReadAhead::State {
-  LearnedFileSystems fileSystems;  // the thread's alone
-  WorkerPool thread{1};            // last: it ends first, while the rest still stands
+  State(std::string comment, CommentMode mode, bool looks)
+      : comment(std::move(comment)), mode(mode), looks(looks) {}
+
+  const std::string comment;
+  const CommentMode mode;
+  const bool looks;
+  // A job that finds no thread runs on the walk's: it keeps its signals.
+  const std::thread::id walk = std::this_thread::get_id();
+  LearnedFileSystems fileSystems;
+  std::mutex looksMutex;
+  // The looks asked for and not yet taken by the walk.
+  std::map<std::string, std::shared_ptr<Look>> pending;
+  WorkerPool threads{LookingThreads()};  // last: it ends first, while the rest still stands
 };
 
-ArchiveReadAhead::ArchiveReadAhead() : state_(std::make_unique<State>()) {}
+ArchiveReadAhead::ArchiveReadAhead(std::string comment, CommentMode mode, bool looks)
+    : state_(std::make_unique<State>(std::move(comment), mode, looks)) {}
 ArchiveReadAhead::~ArchiveReadAhead() = default;
 
 void ArchiveReadAhead::Ask(const Folder& folder, const std::string& path) {
   State& state = *state_;
   const std::uint64_t volume = folder.identity().volume;
-  state.thread.Run([&state, volume, path] {
-    if (state.fileSystems.ReadsAhead(volume, path)) ReadAhead(path);
+  auto look = std::make_shared<Look>();
+  {
+    const std::lock_guard<std::mutex> lock(state.looksMutex);
+    state.pending[path] = look;
+  }
+  state.threads.Run([&state, volume, path, look] {
+    if (std::this_thread::get_id() != state.walk) KeepSignalsOff();
+    if (state.fileSystems.ReadsAhead(volume, path)) {
+      LookAt(path, state.comment, state.mode, state.looks, *look);
+    }
+    MarkDone(*look);
   });
+}
+
+std::optional<ArchiveOutcome> ArchiveReadAhead::OutcomeLeftAsItIs(const Folder& folder,
+                                                                  const std::string& path) {
+  State& state = *state_;
+  std::shared_ptr<Look> look;
+  {
+    const std::lock_guard<std::mutex> lock(state.looksMutex);
+    const auto found = state.pending.find(path);
+    if (found == state.pending.end()) return std::nullopt;
+    look = std::move(found->second);
+    state.pending.erase(found);
+  }
+  WaitFor(*look);
+  if (!look->leftAsItIs) return std::nullopt;
+  struct stat now;
+  if (::fstatat(posix::FolderDescriptor(folder), LastComponent(path).c_str(), &now,
+                AT_SYMLINK_NOFOLLOW) != 0 ||
+      !SameAsSeen(now, look->seen)) {
+    return std::nullopt;
+  }
+  return look->outcome;
 }
 
 }  // namespace platform
