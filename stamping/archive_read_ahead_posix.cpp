@@ -7,6 +7,7 @@
 // folder confirms that the name leads to the file looked at, unchanged.
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "archive_read_ahead.h"
 #include "comment_plan.h"
@@ -74,6 +76,7 @@ struct Look {
   std::mutex mutex;
   std::condition_variable came;
   bool done = false;  // under mutex
+  bool sent = false;  // the walk's alone: handed to a thread
   bool leftAsItIs = false;
   ArchiveOutcome outcome = ArchiveOutcome::NoEndRecord;
   Seen seen;
@@ -123,11 +126,10 @@ void LookAt(const std::string& path, const std::string& comment, CommentMode mod
   ::posix_fadvise(fd, 0, std::min(size, kFront), POSIX_FADV_WILLNEED);
 }
 
-// Whether each file system of the run reads ahead, learned once.
+// Whether each file system of the run reads ahead, learned once, by the walk.
 class LearnedFileSystems {
  public:
   bool ReadsAhead(std::uint64_t volume, const std::string& path) {
-    const std::lock_guard<std::mutex> lock(mutex_);
     const auto found = reads_.find(volume);
     if (found != reads_.end()) return found->second;
     const bool reads = ReadsAheadThere(posix::FolderOf(path));
@@ -136,7 +138,6 @@ class LearnedFileSystems {
   }
 
  private:
-  std::mutex mutex_;
   std::map<std::uint64_t, bool> reads_;
 };
 
@@ -170,15 +171,45 @@ void WaitFor(Look& look) {
   look.came.wait(lock, [&] { return look.done; });
 }
 
+// Each thread holds one archive open at a time: under a low limit of open
+// files the writer keeps what it needs.
 unsigned LookingThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostLookingThreads);
+  unsigned most = kMostLookingThreads;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    most = static_cast<unsigned>(std::min<rlim_t>(most, limit.rlim_cur / 64));
+  }
+  return std::clamp(std::thread::hardware_concurrency(), 1u, std::max(most, 1u));
 }
 
 }  // namespace
 
+// A few looks go to a thread at once: handing each over alone would cost the
+// walk a wake-up of a thread per archive.
+constexpr std::size_t kLooksPerJob = 4;
+
+struct Asked {
+  std::string path;
+  std::shared_ptr<Look> look;
+};
+
 struct ArchiveReadAhead::State {
   State(std::string comment, CommentMode mode, bool looks)
       : comment(std::move(comment)), mode(mode), looks(looks) {}
+
+  // The walk's alone, as is everything up to `threads`.
+  void Send() {
+    if (unsent.empty()) return;
+    for (const Asked& asked : unsent) asked.look->sent = true;
+    threads.Run([this, job = std::move(unsent)] {
+      if (std::this_thread::get_id() != walk) KeepSignalsOff();
+      for (const Asked& asked : job) {
+        LookAt(asked.path, comment, mode, looks, *asked.look);
+        MarkDone(*asked.look);
+      }
+    });
+    unsent.clear();
+  }
 
   const std::string comment;
   const CommentMode mode;
@@ -186,44 +217,34 @@ struct ArchiveReadAhead::State {
   // A job that finds no thread runs on the walk's: it keeps its signals.
   const std::thread::id walk = std::this_thread::get_id();
   LearnedFileSystems fileSystems;
-  std::mutex looksMutex;
-  // The looks asked for and not yet taken by the walk.
+  // The looks asked for and not yet taken, and those not yet handed over.
   std::map<std::string, std::shared_ptr<Look>> pending;
+  std::vector<Asked> unsent;
   WorkerPool threads{LookingThreads()};  // last: it ends first, while the rest still stands
 };
 
 ArchiveReadAhead::ArchiveReadAhead(std::string comment, CommentMode mode, bool looks)
     : state_(std::make_unique<State>(std::move(comment), mode, looks)) {}
+
 ArchiveReadAhead::~ArchiveReadAhead() = default;
 
 void ArchiveReadAhead::Ask(const Folder& folder, const std::string& path) {
   State& state = *state_;
-  const std::uint64_t volume = folder.identity().volume;
+  if (!state.fileSystems.ReadsAhead(folder.identity().volume, path)) return;
   auto look = std::make_shared<Look>();
-  {
-    const std::lock_guard<std::mutex> lock(state.looksMutex);
-    state.pending[path] = look;
-  }
-  state.threads.Run([&state, volume, path, look] {
-    if (std::this_thread::get_id() != state.walk) KeepSignalsOff();
-    if (state.fileSystems.ReadsAhead(volume, path)) {
-      LookAt(path, state.comment, state.mode, state.looks, *look);
-    }
-    MarkDone(*look);
-  });
+  state.pending[path] = look;
+  state.unsent.push_back({path, std::move(look)});
+  if (state.unsent.size() >= kLooksPerJob) state.Send();
 }
 
 std::optional<ArchiveOutcome> ArchiveReadAhead::OutcomeLeftAsItIs(const Folder& folder,
                                                                   const std::string& path) {
   State& state = *state_;
-  std::shared_ptr<Look> look;
-  {
-    const std::lock_guard<std::mutex> lock(state.looksMutex);
-    const auto found = state.pending.find(path);
-    if (found == state.pending.end()) return std::nullopt;
-    look = std::move(found->second);
-    state.pending.erase(found);
-  }
+  const auto found = state.pending.find(path);
+  if (found == state.pending.end()) return std::nullopt;
+  const std::shared_ptr<Look> look = std::move(found->second);
+  state.pending.erase(found);
+  if (!look->sent) state.Send();
   WaitFor(*look);
   if (!look->leftAsItIs) return std::nullopt;
   struct stat now;
