@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <csignal>
 #include <map>
@@ -105,25 +106,42 @@ bool PlanOf(const File& file, std::uint64_t size, const std::string& comment, Co
   return true;
 }
 
-void LookAt(const std::string& path, const std::string& comment, CommentMode mode, bool looks,
-            Look& look) {
-  struct stat info;
+// An archive open for its look, its tail asked for from the disk.
+struct Opened {
+  File file;
+  struct stat info {};
+};
+
+// The tail that the end record is looked for in: the record, the longest
+// comment and the longest padding.
+constexpr off_t kTail = kEndRecordSize + 65535 + kLongestPadding;
+
+bool OpenToLook(const std::string& path, Opened& opened) {
+  struct stat& info = opened.info;
   // A FIFO or a device is never opened: opening a device can act on it.
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  const File file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!file.IsOpen()) return;
-  const int fd = posix::Descriptor(file);
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  opened.file = File(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!opened.file.IsOpen()) return false;
+  const int fd = posix::Descriptor(opened.file);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  ::posix_fadvise(fd, std::max<off_t>(0, info.st_size - kTail), 0, POSIX_FADV_WILLNEED);
+  return true;
+}
+
+void LookAt(const std::string& path, const Opened& opened, const std::string& comment,
+            CommentMode mode, bool looks, Look& look) {
+  const struct stat& info = opened.info;
   const off_t size = info.st_size;
   CommentPlan plan;
   if (looks && MayReplace(path, info) &&
-      PlanOf(file, static_cast<std::uint64_t>(size), comment, mode, plan) && !plan.ChangesBytes()) {
+      PlanOf(opened.file, static_cast<std::uint64_t>(size), comment, mode, plan) &&
+      !plan.ChangesBytes()) {
     look.outcome = plan.outcome;
     look.seen = SeenOf(info);
     look.leftAsItIs = true;
     return;
   }
-  ::posix_fadvise(fd, 0, std::min(size, kFront), POSIX_FADV_WILLNEED);
+  ::posix_fadvise(posix::Descriptor(opened.file), 0, std::min(size, kFront), POSIX_FADV_WILLNEED);
 }
 
 // Whether each file system of the run reads ahead, learned once, by the walk.
@@ -203,8 +221,18 @@ struct ArchiveReadAhead::State {
     for (const Asked& asked : unsent) asked.look->sent = true;
     threads.Run([this, job = std::move(unsent)] {
       if (std::this_thread::get_id() != walk) KeepSignalsOff();
-      for (const Asked& asked : job) {
-        LookAt(asked.path, comment, mode, looks, *asked.look);
+      // Every tail of the job is asked for before the first is read, so
+      // that the disk has them all to fetch at once.
+      std::array<Opened, kLooksPerJob> opened;
+      for (std::size_t i = 0; i < job.size(); ++i) {
+        if (!OpenToLook(job[i].path, opened[i])) opened[i].file.Close();
+      }
+      for (std::size_t i = 0; i < job.size(); ++i) {
+        const Asked& asked = job[i];
+        if (opened[i].file.IsOpen()) {
+          LookAt(asked.path, opened[i], comment, mode, looks, *asked.look);
+        }
+        opened[i].file.Close();
         MarkDone(*asked.look);
       }
     });
