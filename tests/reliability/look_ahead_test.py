@@ -154,6 +154,41 @@ class ReRunOnALocalDisk(unittest.TestCase):
             self.assertEqual(opened, [])
 
 
+# commented archives as the unprivileged user finds them: (name, owner, mode,
+# the error number of its Report line, or None for the line of an archive
+# left as it is)
+NOT_ALL_MINE = [
+    (b"mine.zip", reltools.NOBODY, 0o644, None),
+    (b"mine-read-only.zip", reltools.NOBODY, 0o444, None),
+    (b"theirs.zip", 0, 0o644, 5),  # neither writable nor owned: refused before any look
+    (b"theirs-writable.zip", 0, 0o666, None),
+]
+
+
+@reltools.needs_root
+class CommentedArchivesOfOthers(unittest.TestCase):
+    def test_reported_as_without_a_look(self):
+        with scratch_folder() as scratch:
+            comment = reltools.composed_comment(TEXT, scratch)
+            tree = os.path.join(scratch, b"tree/")
+            os.mkdir(tree)
+            for name, owner, mode, _ in NOT_ALL_MINE:
+                data = archives.stamped(zip_bytes([("x", b"x")]), comment)
+                reltools.write_file(tree + name, data, mode)
+                os.chown(tree + name, owner, owner)
+            os.chown(tree, reltools.NOBODY, reltools.NOBODY)
+            temp = os.path.join(scratch, b"tmp")
+            os.mkdir(temp)
+            os.chown(temp, reltools.NOBODY, reltools.NOBODY)
+            cli = reltools.unprivileged_cli(scratch)
+            run = reltools.run_cli([b"--comment", TEXT, tree], temp, cli, unprivileged=True)
+            expected = sorted(
+                tree + name + (FAILED if code is None else FAILED_WITH_CODE + str(code).encode())
+                for name, _, _, code in NOT_ALL_MINE)
+            self.assertEqual(sorted(run.failure_lines()), expected, run)
+            self.assertEqual(run.summary(), (0, 4, 4, 0), run)
+
+
 class ClaimedWhenTheRunWouldClaimIt(unittest.TestCase):
     def test_decided_again_once_free(self):
         with scratch_folder() as scratch:
