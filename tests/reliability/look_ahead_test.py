@@ -135,6 +135,11 @@ class ChangedBetweenLookAndTurn(unittest.TestCase):
         self.assertEqual(temp_files(temp), [])
 
 
+def has_strace():
+    return subprocess.run(["which", "strace"], capture_output=True).returncode == 0
+
+
+@unittest.skipUnless(has_strace(), "needs strace")
 class ReRunOnALocalDisk(unittest.TestCase):
     def test_the_walk_opens_no_archive_left_as_it_is(self):
         with scratch_folder() as scratch:
