@@ -287,6 +287,7 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
   BlockCopy copy;
   copy.toEndOfFile = true;
   copy.size = decision.size;
+  ErrorCode code = kErrorSuccess;
   const CommentPlan& plan = decision.plan;
   if (plan.ChangesBytes() && archive.saved().links > 1) {
     NoteArchiveWithOtherNames(archivePath, archive.saved().links);
@@ -303,7 +304,7 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
   const ErrorCode createCode = CreateCopy(archive, job->temp);
   if (createCode != kErrorSuccess) return RefusedBy(createCode, archivePath, window);
 
-  ErrorCode code = CopyBlocks(archive.file(), job->temp.file(), copy, window);
+  code = CopyBlocks(archive.file(), job->temp.file(), copy, window);
   if (code != kErrorSuccess) Fail(code, archivePath);
   const ErrorCode givenCode = copy.placed ? GiveArchivesAttributes(*job) : kErrorSuccess;
   if (givenCode != kErrorSuccess) return givenCode;
