@@ -148,8 +148,8 @@ ErrorCode OpenOnce(const std::string& archivePath, const std::string& comment,
 // archive as the other left it. A click on "Dur" ends the wait; the archive
 // is then reported with 33.
 ErrorCode Open(const std::string& archivePath, const std::string& comment,
-               const platform::Folder* holder, platform::OpenedArchive& archive,
-               Decision& decision, RunWindow& window) {
+               const platform::Folder* holder, platform::OpenedArchive& archive, Decision& decision,
+               RunWindow& window) {
   ErrorCode code = OpenOnce(archivePath, comment, holder, archive, decision);
   if (code == platform::kErrorLockViolation && RunCommitBatch != nullptr) {
     RunCommitBatch->Flush();
