@@ -20,7 +20,7 @@ class ArchiveReadAhead {
  public:
   // `comment` in `mode` is what the run makes of each archive; a dry run
   // (`looks` false) is only read ahead.
-  ArchiveReadAhead(std::string comment, CommentMode mode, bool looks);
+  ArchiveReadAhead(const std::string& comment, CommentMode mode, bool looks);
   // Waits for the reads it was asked for.
   ~ArchiveReadAhead();
   ArchiveReadAhead(const ArchiveReadAhead&) = delete;

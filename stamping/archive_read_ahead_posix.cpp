@@ -251,8 +251,8 @@ struct ArchiveReadAhead::State {
   WorkerPool threads{LookingThreads()};  // last: it ends first, while the rest still stands
 };
 
-ArchiveReadAhead::ArchiveReadAhead(std::string comment, CommentMode mode, bool looks)
-    : state_(std::make_unique<State>(std::move(comment), mode, looks)) {}
+ArchiveReadAhead::ArchiveReadAhead(const std::string& comment, CommentMode mode, bool looks)
+    : state_(std::make_unique<State>(comment, mode, looks)) {}
 
 ArchiveReadAhead::~ArchiveReadAhead() = default;
 

@@ -6,7 +6,7 @@ namespace platform {
 
 struct ArchiveReadAhead::State {};
 
-ArchiveReadAhead::ArchiveReadAhead(std::string, CommentMode, bool) {}
+ArchiveReadAhead::ArchiveReadAhead(const std::string&, CommentMode, bool) {}
 ArchiveReadAhead::~ArchiveReadAhead() = default;
 void ArchiveReadAhead::Ask(const Folder&, const std::string&) {}
 std::optional<ArchiveOutcome> ArchiveReadAhead::OutcomeLeftAsItIs(const Folder&,
