@@ -8,7 +8,8 @@ look had been made: the run is held at its first Report line once every look
 is done, the archive is changed, and the run goes on.
 
 An archive that another program holds claimed when the run would claim it
-is waited for, and once free, opened and decided on again as it is then.
+is waited for, and once free, opened and decided on again as it is then;
+one that the run leaves as it is is reported without waiting.
 """
 
 import fcntl
@@ -225,6 +226,25 @@ class ClaimedWhenTheRunWouldClaimIt(unittest.TestCase):
             with open(archive, "rb") as f:
                 self.assertEqual(f.read(), archives.stamped(original, comment))
             self.assertEqual(temp_files(temp), [])
+
+
+    def test_one_left_as_it_is_is_reported_without_waiting(self):
+        with scratch_folder() as scratch:
+            comment = reltools.composed_comment(TEXT, scratch)
+            temp = os.path.join(scratch, b"tmp")
+            os.mkdir(temp)
+            tree = os.path.join(scratch, b"tree/")
+            os.mkdir(tree)
+            archive = tree + b"tutulan.zip"
+            stamped = archives.stamped(zip_bytes([("veri", b"held by another run")]), comment)
+            reltools.write_file(archive, stamped)
+            with open(archive, "rb") as claim:
+                fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                run = reltools.run_cli([b"--comment", TEXT, tree], temp, timeout=60)
+            self.assertEqual(run.status, 1, run)
+            self.assertEqual(run.lines[:-4], [archive + FAILED], run)
+            with open(archive, "rb") as f:
+                self.assertEqual(f.read(), stamped)
 
 
 SLEEP_CALLS = ("35", "230")  # nanosleep, clock_nanosleep on x86-64
