@@ -763,14 +763,27 @@ class Bench:
         self.floor_workload("floor: large %d x %d MiB" % (a.large_count, a.large_mib), large,
                             a.large_count, 1.0 if self.place.kind in REFLINK_KINDS else 1.05)
         shutil.rmtree(large)
+        self.rerun_workload(small, count)
+        shutil.rmtree(small)
+        os.sync()
+
+    def rerun_workload(self, small, count):
         stamped = self.place.path("floor-stamped")
         fresh_copy(small, stamped)
         _, report = self.project(stamped)
         self.check_project(report, stamped, small, count)
         self.floor_workload("floor: re-run over stamped %d x 4 KiB" % count, stamped, count, 1.5,
                             rerun=True)
-        shutil.rmtree(small)
         shutil.rmtree(stamped)
+
+    def rerun(self):
+        """The floor's re-run case alone."""
+        count = self.args.small_folders * self.args.small_per_folder
+        log("re-run on %s: %d archives of 4 KiB" % (self.place.name, count))
+        small = self.place.path("floor-small")
+        make_archive_tree(small, self.args.small_folders, self.args.small_per_folder, 3980)
+        self.rerun_workload(small, count)
+        shutil.rmtree(small)
         os.sync()
 
     # --- system calls ----------------------------------------------------------
@@ -884,7 +897,7 @@ def cases_on_image(kind, cases):
     def wanted(case):
         if case in SCRATCH_ONLY:
             return False
-        if case == "floor":
+        if case in ("floor", "rerun"):
             return kind in FLOOR_KINDS
         return kind != "ext4"
     return [case for case in cases if wanted(case)]
@@ -914,8 +927,9 @@ def main():
                              "that holds the user's archives (default: $HOME)")
     parser.add_argument("--floor", required=True)
     parser.add_argument("--only", default="floor,calls,large,small,walk,memory,responsiveness",
-                        help="comma-separated cases to run (default: all); large "
-                             "includes the second run over the stamped tree")
+                        help="comma-separated cases to run (default: all but rerun); large "
+                             "includes the second run over the stamped tree; rerun is "
+                             "the re-run against the floor alone, which floor includes")
     parser.add_argument("--file-systems", default="scratch,ext4,xfs,btrfs,ntfs,exfat",
                         help="comma-separated file systems to run the cases on: scratch "
                              "(the scratch folder's own), ext4, xfs, btrfs, ntfs (ntfs-3g), "
@@ -935,7 +949,7 @@ def main():
     args.image_mib = 2 * args.large_count * args.large_mib + 4 * args.big_mib + 1024
     cases = args.only.split(",")
     file_systems = args.file_systems.split(",")
-    known = {"floor", "calls", "large", "small", "walk", "memory", "responsiveness"}
+    known = {"floor", "rerun", "calls", "large", "small", "walk", "memory", "responsiveness"}
     if not set(cases) <= known or not set(file_systems) <= {"scratch", *MKFS}:
         parser.error("unknown case or file system")
 
@@ -958,7 +972,8 @@ def main():
         log("bench: %s" % machine(scratch))
         for fs in file_systems:
             if fs == "scratch":
-                bench.run_cases(Place(scratch), [case for case in cases if case != "floor"])
+                on_scratch = [case for case in cases if case not in ("floor", "rerun")]
+                bench.run_cases(Place(scratch), on_scratch)
             else:
                 bench.on_image(fs, cases_on_image(fs, cases))
         mounted = " and ".join(bench.images)

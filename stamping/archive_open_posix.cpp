@@ -57,38 +57,70 @@ int OpenHolder(const std::string& path, const Folder* holder) {
 // The archive is never changed while it is open: nothing to give back.
 void native::RestoreArchiveAttributes(const std::string&, const SavedAttributes&) {}
 
-ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Folder* holder) {
-  File folder(OpenHolder(path, holder));
-  if (!folder.IsOpen()) return ErrnoCode();
+ErrorCode OpenArchiveUnclaimed(const std::string& path, OpenedArchive& archive,
+                               const Folder* holder) {
+  // The walk's folder is used as it is for the look; it is held only once
+  // the archive is claimed for its copy.
+  File ownFolder;
+  if (holder == nullptr) ownFolder = File(OpenHolder(path, nullptr));
+  if (holder == nullptr && !ownFolder.IsOpen()) return ErrnoCode();
+  const int folder =
+      holder != nullptr ? posix::FolderDescriptor(*holder) : posix::Descriptor(ownFolder);
   const std::string name = LastComponent(path);
   // A socket, FIFO or device named like an archive is never opened: opening
   // a device can act on it.
-  if (IsUnusualFile(posix::Descriptor(folder), name)) return kErrorCantAccessFile;
+  if (IsUnusualFile(folder, name)) return kErrorCantAccessFile;
   // O_NONBLOCK keeps a FIFO named like an archive from blocking the open.
-  File file(::openat(posix::Descriptor(folder), name.c_str(),
-                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  File file(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return ErrnoCode();
   struct stat info;
   if (::fstat(posix::Descriptor(file), &info) != 0) return ErrnoCode();
   // A folder put in the archive's place is refused as Windows refuses it.
   if (S_ISDIR(info.st_mode)) return kErrorAccessDenied;
   if (!S_ISREG(info.st_mode)) return kErrorCantAccessFile;
-  const ErrorCode mayReplace = MayReplace(posix::Descriptor(folder), name, info);
+  const ErrorCode mayReplace = MayReplace(folder, name, info);
   if (mayReplace != kErrorSuccess) return mayReplace;
-  const int fd = posix::Descriptor(file);
-  // Clears O_NONBLOCK, the only status flag the open set (F_SETFL changes
-  // no other flag than these).
-  ::fcntl(fd, F_SETFL, 0);
-  File claim;
-  const ErrorCode claimed = posix::ClaimArchive(fd, info, posix::Descriptor(folder), name, claim);
-  if (claimed != kErrorSuccess) return claimed;
-  archive.claim_ = std::move(claim);
+  archive.claim_.Close();
   archive.saved_ = SavedFrom(info);
   archive.file_ = std::move(file);
-  archive.folder_ = std::move(folder);
+  archive.folder_ = std::move(ownFolder);
   archive.name_ = name;
   archive.path_ = path;
   return kErrorSuccess;
+}
+
+ErrorCode ClaimOpenedArchive(OpenedArchive& archive, const Folder* holder) {
+  File folder;
+  if (archive.folder_.IsOpen()) {
+    folder = std::move(archive.folder_);
+  } else {
+    folder = File(OpenHolder(archive.path_, holder));
+    if (!folder.IsOpen()) return ErrnoCode();
+  }
+  const int fd = posix::Descriptor(archive.file_);
+  // Clears O_NONBLOCK, the only status flag the open set (F_SETFL changes
+  // no other flag than these).
+  ::fcntl(fd, F_SETFL, 0);
+  struct stat opened {};
+  opened.st_dev = static_cast<dev_t>(archive.saved_.volume);
+  opened.st_ino = static_cast<ino_t>(archive.saved_.fileId);
+  File claim;
+  const ErrorCode claimed =
+      posix::ClaimArchive(fd, opened, posix::Descriptor(folder), archive.name_, claim);
+  archive.folder_ = std::move(folder);
+  if (claimed != kErrorSuccess) return claimed;
+  archive.claim_ = std::move(claim);
+  return kErrorSuccess;
+}
+
+ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive, const Folder* holder) {
+  ErrorCode code = OpenArchiveUnclaimed(path, archive, holder);
+  if (code == kErrorSuccess) code = ClaimOpenedArchive(archive, holder);
+  if (code == kErrorSuccess) return code;
+  archive.file_.Close();
+  archive.folder_.Close();
+  archive.path_.clear();
+  return code;
 }
 
 }  // namespace platform

@@ -114,4 +114,12 @@ ErrorCode OpenArchive(const std::string& nativePath, OpenedArchive& archive, con
   return kErrorSuccess;
 }
 
+// The open keeps other programs out already: nothing is claimed apart.
+ErrorCode OpenArchiveUnclaimed(const std::string& nativePath, OpenedArchive& archive,
+                               const Folder* holder) {
+  return OpenArchive(nativePath, archive, holder);
+}
+
+ErrorCode ClaimOpenedArchive(OpenedArchive&, const Folder*) { return kErrorSuccess; }
+
 }  // namespace platform

@@ -122,6 +122,9 @@ class OpenedArchive {
                                const Folder* holder);
   friend ErrorCode OpenArchiveToInspect(const std::string& path, OpenedArchive& archive,
                                         const Folder* holder);
+  friend ErrorCode OpenArchiveUnclaimed(const std::string& path, OpenedArchive& archive,
+                                        const Folder* holder);
+  friend ErrorCode ClaimOpenedArchive(OpenedArchive& archive, const Folder* holder);
 
   std::string path_;   // set once the open succeeded
   mutable File file_;  // closed early only by CloseFile
@@ -147,6 +150,22 @@ class OpenedArchive {
 // walk's folder that listed it, and holds that folder until the commit.
 ErrorCode OpenArchive(const std::string& path, OpenedArchive& archive,
                       const Folder* holder = nullptr);
+
+// Opens an archive as OpenArchive does, with the same refusals, but without
+// its claim: enough to read its end record and decide what becomes of it.
+// On POSIX the walk's folder `holder` is not held meanwhile. An archive that
+// is to be copied is claimed next (ClaimOpenedArchive); one whose bytes stay
+// as they are costs no more. Windows opens it as OpenArchive does.
+ErrorCode OpenArchiveUnclaimed(const std::string& path, OpenedArchive& archive,
+                               const Folder* holder = nullptr);
+
+// Claims an archive opened by OpenArchiveUnclaimed for its copy, with the
+// same `holder`: on POSIX the archive's folder is held from now on, the claim
+// taken (live_run_marks_posix.h) and the name checked to lead still to the
+// file opened. 33 while another run holds the claim, or when the name leads
+// elsewhere by now: the archive is then opened and looked at again. Nothing
+// to claim on Windows, whose open keeps others out already.
+ErrorCode ClaimOpenedArchive(OpenedArchive& archive, const Folder* holder = nullptr);
 
 // Gives an open copy the modification time (on Windows the last write time)
 // that the archive had when it was opened; called after the copy's last write.

@@ -209,7 +209,7 @@ std::size_t FoldersHeldAtOnce() {
   return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 2, kMostFoldersHeld);
 }
 
-std::size_t EntriesListedAhead() { return 16; }
+std::size_t EntriesListedAhead() { return 64; }
 
 void RaiseOpenFileLimit() {
   rlimit limit{};

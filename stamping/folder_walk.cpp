@@ -79,7 +79,7 @@ class Walk {
   std::size_t held_ = 0;  // levels whose folder is open
   std::int32_t found_ = 0;
   const std::size_t lookAhead_ = platform::EntriesListedAhead();
-  platform::ArchiveReadAhead readAhead_;
+  platform::ArchiveReadAhead readAhead_{CommentText, RunModes.comment, !RunModes.dryRun};
 };
 
 std::int32_t Walk::FromInput(const std::string& input) {
@@ -296,7 +296,14 @@ std::int32_t Walk::StampInHolder(const std::string& path) {
   if (levels_.empty()) return AddZipComment(path, CommentText, window_);
   const ErrorCode reopened = Reopen(levels_.size() - 1);
   if (reopened != platform::kErrorSuccess) return reopened;
-  return AddZipComment(path, CommentText, window_, &levels_.back().folder);
+  const Folder& holder = levels_.back().folder;
+  // Looked at ahead and left as it is: the writer would only find that again.
+  if (const auto outcome = readAhead_.OutcomeLeftAsItIs(holder, path)) {
+    window_.ProcessPendingMessages();
+    CountOutcome(*outcome, path, window_);
+    return 0;
+  }
+  return AddZipComment(path, CommentText, window_, &holder);
 }
 
 void Walk::StampArchive(const std::string& path) {

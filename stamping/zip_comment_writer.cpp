@@ -108,28 +108,58 @@ CommentPlan PlanFor(platform::File& archive, std::uint64_t size, const std::stri
   return PlanComment(record, RunModes.comment, comment);
 }
 
-ErrorCode OpenOnce(const std::string& archivePath, const platform::Folder* holder,
-                   platform::OpenedArchive& archive) {
-  if (RunModes.dryRun) return platform::OpenArchiveToInspect(archivePath, archive, holder);
-  return platform::OpenArchive(archivePath, archive, holder);
+// The size the writer plans with: on POSIX the one the open saw.
+std::uint64_t SizeOf(const platform::OpenedArchive& archive, const std::string& archivePath) {
+#ifdef _WIN32
+  std::uint64_t size = 0;
+  const ErrorCode code = platform::FileSize(archive.file(), size);
+  if (code != kErrorSuccess) Fail(code, archivePath);
+  return size;
+#else
+  (void)archivePath;
+  return archive.saved().size;
+#endif
+}
+
+// What the writer decided from the archive as it opened it.
+struct Decision {
+  std::uint64_t size = 0;
+  CommentPlan plan;
+};
+
+// Opens the archive and decides what becomes of it; only an archive that is
+// to be copied is claimed then. A dry run opens it as it always did.
+ErrorCode OpenOnce(const std::string& archivePath, const std::string& comment,
+                   const platform::Folder* holder, platform::OpenedArchive& archive,
+                   Decision& decision) {
+  const ErrorCode code = RunModes.dryRun
+                             ? platform::OpenArchiveToInspect(archivePath, archive, holder)
+                             : platform::OpenArchiveUnclaimed(archivePath, archive, holder);
+  if (code != kErrorSuccess) return code;
+  decision.size = SizeOf(archive, archivePath);
+  decision.plan = PlanFor(archive.file(), decision.size, comment, archivePath);
+  if (RunModes.dryRun || !decision.plan.ChangesBytes()) return kErrorSuccess;
+  return platform::ClaimOpenedArchive(archive, holder);
 }
 
 // Another run of this program works on the archive (or this run does,
 // through another name of the same file, in a copy that waits for the
 // batch): the copies that wait go first, then the run waits, serving the
-// window, until the archive is free and opens it as the other left it. A
-// click on "Dur" ends the wait; the archive is then reported with 33.
-ErrorCode Open(const std::string& archivePath, const platform::Folder* holder,
-               platform::OpenedArchive& archive, RunWindow& window) {
-  ErrorCode code = OpenOnce(archivePath, holder, archive);
+// window, until the archive is free, and opens and decides again on the
+// archive as the other left it. A click on "Dur" ends the wait; the archive
+// is then reported with 33.
+ErrorCode Open(const std::string& archivePath, const std::string& comment,
+               const platform::Folder* holder, platform::OpenedArchive& archive, Decision& decision,
+               RunWindow& window) {
+  ErrorCode code = OpenOnce(archivePath, comment, holder, archive, decision);
   if (code == platform::kErrorLockViolation && RunCommitBatch != nullptr) {
     RunCommitBatch->Flush();
-    code = OpenOnce(archivePath, holder, archive);
+    code = OpenOnce(archivePath, comment, holder, archive, decision);
   }
   while (code == platform::kErrorLockViolation && !StopRequested) {
     window.ProcessPendingMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    code = OpenOnce(archivePath, holder, archive);
+    code = OpenOnce(archivePath, comment, holder, archive, decision);
   }
   return code;
 }
@@ -309,14 +339,15 @@ std::int32_t StampArchive(const std::string& archivePath, const std::string& com
                           RunWindow& window, const platform::Folder* holder) {
   auto job = std::make_unique<ArchiveCopy>(archivePath, window);
   platform::OpenedArchive& archive = job->archive;
-  const ErrorCode openCode = Open(archivePath, holder, archive, window);
+  Decision decision;
+  const ErrorCode openCode = Open(archivePath, comment, holder, archive, decision, window);
   if (openCode != kErrorSuccess) return RefusedBy(openCode, archivePath, window);
 
   BlockCopy copy;
   copy.toEndOfFile = true;
-  ErrorCode code = platform::FileSize(archive.file(), copy.size);
-  if (code != kErrorSuccess) Fail(code, archivePath);
-  const CommentPlan plan = PlanFor(archive.file(), copy.size, comment, archivePath);
+  copy.size = decision.size;
+  ErrorCode code = kErrorSuccess;
+  const CommentPlan& plan = decision.plan;
   if (plan.ChangesBytes() && archive.saved().links > 1) {
     NoteArchiveWithOtherNames(archivePath, archive.saved().links);
   }

@@ -110,15 +110,17 @@ def strace_run_signalled(signals, tree, temp, **kwargs):
     return reltools.Run(completed)
 
 
-def main_thread_opens(tree, temp):
-    """The names that a run's main thread opens, one per openat, in order."""
+def main_thread_looks(tree, temp):
+    """The names that a run's main thread looks at, one per newfstatat, in
+    order: every archive is looked at there, whether the run opens it or a
+    look ahead has read it already."""
     with scratch_folder() as scratch:
         log = os.path.join(scratch, b"calls.log")
-        subprocess.run([STRACE, "-qq", "-o", log, "-e", "trace=openat", reltools.CLI,
+        subprocess.run([STRACE, "-qq", "-o", log, "-e", "trace=newfstatat", reltools.CLI,
                         b"--comment", TEXT, tree],
                        env=dict(os.environ, TMPDIR=os.fsdecode(temp)), capture_output=True)
         with open(log, "rb") as f:
-            return [m.group(1) if (m := re.search(rb'openat\([^,]+, "([^"]*)"', line)) else b""
+            return [m.group(1) if (m := re.search(rb'newfstatat\([^,]+, "([^"]*)"', line)) else b""
                     for line in f]
 
 
@@ -145,17 +147,17 @@ class ReportInBatches(unittest.TestCase):
     @unittest.skipUnless(has_strace(), "needs strace")
     def test_a_stop_inside_a_batch(self):
         order = [path for path, _ in Walk(self.tree).handled]
-        # The same tree, made again, is listed in the same order: the opens
-        # of a first run tell which one begins the copy of each archive.
-        opens = main_thread_opens(self.tree, self.temp)
+        # The same tree, made again, is listed in the same order: the looks
+        # of a first run tell which one begins the work on each archive.
+        looks = main_thread_looks(self.tree, self.temp)
         for k in (3, 33, 60):
             with self.subTest(stop_at_archive=k):
                 os.rename(self.tree, os.path.join(self.scratch, b"done%d" % k))
                 build_tree(self.tree)
                 walk = Walk(self.tree, stop_after=k)
                 self.assertEqual([path for path, _ in walk.handled], order[:k])
-                nth = opens.index(os.path.basename(order[k - 1])) + 1
-                run = strace_run(("openat", nth, "SIGINT"), self.tree, self.temp)
+                nth = looks.index(os.path.basename(order[k - 1])) + 1
+                run = strace_run(("newfstatat", nth, "SIGINT"), self.tree, self.temp)
                 self.assertEqual(run.status, 3, run)  # stopped
                 self.assertEqual(run.lines[:-4], walk.lines, run)
                 self.assertEqual(run.summary(), walk.summary, run)

@@ -6,7 +6,8 @@ its first Report line blocks it; everything that the walk meets later has not
 been looked at yet.
 
 StoppedDuringCopy: the program is stopped (SIGSTOP) while it holds a given
-archive open for its copy, before the copy takes the archive's place.
+archive open with its copy beside it, before the copy takes the archive's
+place.
 """
 
 import fcntl
@@ -118,14 +119,17 @@ class StoppedDuringCopy(_Started):
             raise AssertionError("the copy ended before the program could be stopped")
 
     def _holds_archive(self):
+        """The archive is open, and so is its copy beside it: a look ahead
+        of the walk opens the archive too, but makes no copy."""
         folder = f"/proc/{self.pid}/fd"
+        beside = os.path.dirname(self.archive)
         try:
-            for fd in os.listdir(folder):
-                if os.fsencode(os.readlink(os.path.join(folder, fd))) == self.archive:
-                    return True
+            targets = [os.fsencode(os.readlink(os.path.join(folder, fd)))
+                       for fd in os.listdir(folder)]
         except OSError:
-            pass
-        return False
+            return False
+        copies = [t for t in targets if t != self.archive and os.path.dirname(t) == beside]
+        return self.archive in targets and bool(copies)
 
     def resume(self):
         self.process.send_signal(signal.SIGCONT)
