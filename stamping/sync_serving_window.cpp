@@ -1,6 +1,7 @@
 #include "sync_serving_window.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -9,9 +10,14 @@
 #include <system_error>
 #include <thread>
 
-void NameThisThread() {
+void BecomeHelperThread() {
 #ifdef __linux__
   pthread_setname_np(pthread_self(), kSyncThreadName);
+#endif
+#ifndef _WIN32
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
 #endif
 }
 
@@ -61,7 +67,7 @@ void ServeWindowBesideWork(RunWindow& window) {
 namespace {
 
 void RunJob(const std::function<platform::ErrorCode()>& job, JobOutcome& outcome) {
-  NameThisThread();
+  BecomeHelperThread();
   try {
     outcome.Finish(job(), nullptr);
   } catch (...) {
