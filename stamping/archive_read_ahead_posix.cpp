@@ -6,6 +6,7 @@
 // what the walk may hold open; the walk trusts a look only once its own
 // folder confirms that the name leads to the file looked at, unchanged.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -23,7 +25,6 @@
 #include "comment_plan.h"
 #include "file_system.h"
 #include "file_system_posix.h"
-#include "local_disks_posix.h"
 #include "worker_pool.h"
 #include "zip_end_record.h"
 
@@ -38,7 +39,16 @@ constexpr unsigned kMostLookingThreads = 8;
 // on too, and tmpfs holds everything in memory already.
 bool ReadsAheadThere(const std::string& folder) {
   struct statfs info;
-  return ::statfs(folder.c_str(), &info) == 0 && posix::OnLocalDisk(info);
+  if (::statfs(folder.c_str(), &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The file as a look saw it: what the walk compares with its own fstatat.
@@ -154,6 +164,16 @@ std::string LastComponent(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Signals meant for the run (a stop, a kill) are taken on its other threads.
+void KeepSignalsOff() {
+  thread_local bool kept = false;
+  if (kept) return;
+  sigset_t all;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  kept = true;
+}
+
 void MarkDone(Look& look) {
   {
     const std::lock_guard<std::mutex> lock(look.mutex);
@@ -200,6 +220,7 @@ struct ArchiveReadAhead::State {
     if (unsent.empty()) return;
     for (const Asked& asked : unsent) asked.look->sent = true;
     threads.Run([this, job = std::move(unsent)] {
+      if (std::this_thread::get_id() != walk) KeepSignalsOff();
       // Every tail of the job is asked for before the first is read, so
       // that the disk has them all to fetch at once.
       std::array<Opened, kLooksPerJob> opened;
@@ -221,6 +242,8 @@ struct ArchiveReadAhead::State {
   const std::string comment;
   const CommentMode mode;
   const bool looks;
+  // A job that finds no thread runs on the walk's: it keeps its signals.
+  const std::thread::id walk = std::this_thread::get_id();
   LearnedFileSystems fileSystems;
   // The looks asked for and not yet taken, and those not yet handed over.
   std::map<std::string, std::shared_ptr<Look>> pending;

@@ -1,7 +1,6 @@
 #include "sync_serving_window.h"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -10,14 +9,9 @@
 #include <system_error>
 #include <thread>
 
-void BecomeHelperThread() {
+void NameThisThread() {
 #ifdef __linux__
   pthread_setname_np(pthread_self(), kSyncThreadName);
-#endif
-#ifndef _WIN32
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
 #endif
 }
 
@@ -67,7 +61,7 @@ void ServeWindowBesideWork(RunWindow& window) {
 namespace {
 
 void RunJob(const std::function<platform::ErrorCode()>& job, JobOutcome& outcome) {
-  BecomeHelperThread();
+  NameThisThread();
   try {
     outcome.Finish(job(), nullptr);
   } catch (...) {

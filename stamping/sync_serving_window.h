@@ -18,13 +18,10 @@ constexpr std::chrono::microseconds kWindowServingInterval{1000};
 // The name of the second thread on Linux, while it runs a job.
 constexpr const char* kSyncThreadName = "zelvora-sync";
 
-// Makes the calling thread one of the run's helpers: it gets kSyncThreadName
-// on Linux, so that a look at the process shows what it waits for (from the
-// thread itself: no file to write, and so no call that a fault test counts),
-// and on POSIX it blocks every signal, so that a stop lands on the thread
-// that handles it and never cuts short a helper's write or sync on a file
-// system that lets a signal interrupt them.
-void BecomeHelperThread();
+// Gives the calling thread kSyncThreadName on Linux, so that a look at the
+// process shows what it waits for. From the thread itself it takes no file
+// to write, and so no call that a fault test counts.
+void NameThisThread();
 
 // Runs `job` on a second thread and processes the window's pending messages
 // until it has ended, at least once. Returns the job's result; an exception

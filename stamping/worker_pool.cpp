@@ -37,7 +37,7 @@ void WorkerPool::Run(std::function<void()> job) {
 }
 
 void WorkerPool::Serve() {
-  BecomeHelperThread();
+  NameThisThread();
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     ++idle_;

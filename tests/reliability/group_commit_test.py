@@ -223,15 +223,18 @@ class KillsInsideABatch(unittest.TestCase):
                     self.assertEqual(after[path][1], archives.stamped(before[path][1], comment))
 
 
+def without_stop_lines(lines):
+    stop = set(report_texts.stop_lines())
+    return [line for line in lines if line not in stop]
+
+
 @unittest.skipUnless(has_strace(), "needs strace")
 class SignalsWhileThePoolFillsCopies(unittest.TestCase):
     """Copies are filled and synced on the run's threads while the walk goes
-    on. A stop (SIGTERM, SIGINT) while copies are in flight finishes the
-    archives the walk reached before it, in the walk's order, with their
-    Report, and leaves the rest untouched; a kill on those threads, after a
-    stop or alone, leaves every archive its original or stamped. The run's
-    threads block the stop signals, so a stop sent to one of them is never
-    taken there: it is sent to the walk's thread, on its nth open."""
+    on. A stop (SIGTERM, SIGINT) delivered there, with other copies in
+    flight, finishes the archives the walk reached before it, in the walk's
+    order, with their Report, and leaves the rest untouched; a kill then, or
+    a kill alone, leaves every archive its original or stamped."""
 
     def setUp(self):
         self.scratch = self.enterContext(scratch_folder())
@@ -258,7 +261,7 @@ class SignalsWhileThePoolFillsCopies(unittest.TestCase):
         return [path for path in commentable if now[path][1] != self.before[path][1]]
 
     def test_a_stop_finishes_what_the_walk_reached_before_it(self):
-        for moment in [("openat", 8, "SIGTERM"), ("openat", 20, "SIGINT"), ("openat", 40, "SIGTERM")]:
+        for moment in [("fchmod", 1, "SIGTERM"), ("fchmod", 2, "SIGINT"), ("fsync", 3, "SIGTERM")]:
             with self.subTest(stop_at=moment):
                 self.again()
                 stops = [Walk(self.tree, stop_after=k) for k in range(1, len(self.walk.handled))]
@@ -266,9 +269,11 @@ class SignalsWhileThePoolFillsCopies(unittest.TestCase):
                 self.assertEqual(run.status, 3, run)  # stopped
                 model = next((w for w in stops if w.summary == run.summary()), None)
                 self.assertIsNotNone(model, run)
-                # strace signals the nth call of every thread; only the
-                # walk's thread takes it, and the stop lines stand once.
-                self.assertEqual(run.lines[:-4], model.lines, run)
+                # strace signals the nth call of every thread: each signal
+                # is a stop of its own, with its own lines.
+                self.assertIn(report_texts.stop_lines()[0], run.lines, run)
+                self.assertEqual(without_stop_lines(run.lines[:-4]), without_stop_lines(model.lines),
+                                 run)
                 # Stamped: exactly those the walk reached before the stop.
                 reached = self.relative(p for p, c in model.handled if c)
                 self.assertEqual(self.stamped(), reached, run)
