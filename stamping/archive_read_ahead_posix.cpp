@@ -6,7 +6,6 @@
 // what the walk may hold open; the walk trusts a look only once its own
 // folder confirms that the name leads to the file looked at, unchanged.
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -25,6 +24,7 @@
 #include "comment_plan.h"
 #include "file_system.h"
 #include "file_system_posix.h"
+#include "local_disks_posix.h"
 #include "worker_pool.h"
 #include "zip_end_record.h"
 
@@ -39,16 +39,7 @@ constexpr unsigned kMostLookingThreads = 8;
 // on too, and tmpfs holds everything in memory already.
 bool ReadsAheadThere(const std::string& folder) {
   struct statfs info;
-  if (::statfs(folder.c_str(), &info) != 0) return false;
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case EXT4_SUPER_MAGIC:
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case F2FS_SUPER_MAGIC:
-      return true;
-    default:
-      return false;
-  }
+  return ::statfs(folder.c_str(), &info) == 0 && posix::OnLocalDisk(info);
 }
 
 // The file as a look saw it: what the walk compares with its own fstatat.

@@ -97,12 +97,14 @@ def strace_run(signal_at, tree, temp, **kwargs):
     return strace_run_signalled([signal_at], tree, temp, **kwargs)
 
 
-def strace_run_signalled(signals, tree, temp, **kwargs):
+def strace_run_signalled(signals, tree, temp, every_thread=True, **kwargs):
     """The run under strace, each signal delivered on entering its call (of
-    different calls). strace counts `when` for each thread on its own."""
+    different calls). strace counts `when` for each thread on its own; with
+    every_thread false it follows the main thread alone."""
     calls = ",".join(call for call, _, _ in signals)
     injections = [f"inject={call}:signal={signal}:when={when}" for call, when, signal in signals]
-    command = [STRACE, "-f", "-qq", "-o", "/dev/null", "-e", f"trace={calls}",
+    follow = ["-f"] if every_thread else []
+    command = [STRACE, *follow, "-qq", "-o", "/dev/null", "-e", f"trace={calls}",
                *[word for injection in injections for word in ("-e", injection)],
                reltools.CLI, b"--comment", TEXT, tree]
     completed = subprocess.run(command, env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
@@ -157,7 +159,10 @@ class ReportInBatches(unittest.TestCase):
                 walk = Walk(self.tree, stop_after=k)
                 self.assertEqual([path for path, _ in walk.handled], order[:k])
                 nth = looks.index(os.path.basename(order[k - 1])) + 1
-                run = strace_run(("newfstatat", nth, "SIGINT"), self.tree, self.temp)
+                # The main thread alone: the run's other threads make
+                # newfstatat calls of their own while they fill copies.
+                run = strace_run(("newfstatat", nth, "SIGINT"), self.tree, self.temp,
+                                 every_thread=False)
                 self.assertEqual(run.status, 3, run)  # stopped
                 self.assertEqual(run.lines[:-4], walk.lines, run)
                 self.assertEqual(run.summary(), walk.summary, run)
