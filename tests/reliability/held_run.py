@@ -8,6 +8,9 @@ been looked at yet.
 StoppedDuringCopy: the program is stopped (SIGSTOP) while it holds a given
 archive open with its copy beside it, before the copy takes the archive's
 place.
+
+sleeping: whether a process is in a sleep, as a run is between two looks at
+an archive that another run claims.
 """
 
 import fcntl
@@ -45,6 +48,18 @@ def _wait_for(condition, process, what, timeout=60):
         if time.monotonic() > deadline:
             raise AssertionError(f"zelvora-cli never reached {what}")
         time.sleep(0.001)
+
+
+SLEEP_CALLS = ("35", "230")  # nanosleep, clock_nanosleep on x86-64
+
+
+def sleeping(pid):
+    """Whether the process PID sleeps (nanosleep), as a run waiting for a claim does."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            return f.read().split()[0] in SLEEP_CALLS
+    except (OSError, IndexError):
+        return False
 
 
 class _Started:

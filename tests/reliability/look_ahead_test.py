@@ -20,7 +20,7 @@ import unittest
 import archives
 import reltools
 from archives import zip_bytes
-from held_run import HeldAtFirstReportLine, _wait_for
+from held_run import HeldAtFirstReportLine, _wait_for, sleeping
 from reltools import FAILED, FAILED_WITH_CODE, scratch_folder, temp_files
 
 TEXT = "bakış"
@@ -196,66 +196,51 @@ class CommentedArchivesOfOthers(unittest.TestCase):
 
 
 class ClaimedWhenTheRunWouldClaimIt(unittest.TestCase):
-    def test_decided_again_once_free(self):
-        with scratch_folder() as scratch:
-            comment = reltools.composed_comment(TEXT, scratch)
-            temp = os.path.join(scratch, b"tmp")
-            os.mkdir(temp)
-            tree = os.path.join(scratch, b"tree/")
-            os.mkdir(tree)
-            archive = tree + b"tutulan.zip"
-            original = zip_bytes([("veri", b"held by another run")])
-            reltools.write_file(archive, original)
-            with open(archive, "rb") as claim:
-                fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                run = subprocess.Popen([reltools.CLI, b"--comment", TEXT, tree],
-                                       env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                try:
-                    _wait_for(lambda: sleeping(run.pid), run, "its wait for the claim")
-                    # The other run puts its stamped copy in the archive's place.
-                    aside = tree + b"other.tmp"
-                    reltools.write_file(aside, archives.stamped(original, comment))
-                    os.rename(aside, archive)
-                finally:
-                    fcntl.flock(claim, fcntl.LOCK_UN)
-                stdout, stderr = run.communicate(timeout=300)
-            done = reltools.Run(subprocess.CompletedProcess([], run.returncode, stdout, stderr))
-            self.assertEqual(done.status, 1, done)
-            self.assertEqual(done.lines[:-4], [archive + FAILED], done)
-            with open(archive, "rb") as f:
-                self.assertEqual(f.read(), archives.stamped(original, comment))
-            self.assertEqual(temp_files(temp), [])
+    def setUp(self):
+        scratch = self.enterContext(scratch_folder())
+        self.comment = reltools.composed_comment(TEXT, scratch)
+        self.temp = os.path.join(scratch, b"tmp")
+        os.mkdir(self.temp)
+        self.tree = os.path.join(scratch, b"tree/")
+        os.mkdir(self.tree)
+        self.archive = self.tree + b"tutulan.zip"
 
+    def test_decided_again_once_free(self):
+        archive, comment, temp, tree = self.archive, self.comment, self.temp, self.tree
+        original = zip_bytes([("veri", b"held by another run")])
+        reltools.write_file(archive, original)
+        with open(archive, "rb") as claim:
+            fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            run = subprocess.Popen([reltools.CLI, b"--comment", TEXT, tree],
+                                   env=dict(os.environ, TMPDIR=os.fsdecode(temp)),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                _wait_for(lambda: sleeping(run.pid), run, "its wait for the claim")
+                # The other run puts its stamped copy in the archive's place.
+                aside = tree + b"other.tmp"
+                reltools.write_file(aside, archives.stamped(original, comment))
+                os.rename(aside, archive)
+            finally:
+                fcntl.flock(claim, fcntl.LOCK_UN)
+            stdout, stderr = run.communicate(timeout=300)
+        done = reltools.Run(subprocess.CompletedProcess([], run.returncode, stdout, stderr))
+        self.assertEqual(done.status, 1, done)
+        self.assertEqual(done.lines[:-4], [archive + FAILED], done)
+        with open(archive, "rb") as f:
+            self.assertEqual(f.read(), archives.stamped(original, comment))
+        self.assertEqual(temp_files(temp), [])
 
     def test_one_left_as_it_is_is_reported_without_waiting(self):
-        with scratch_folder() as scratch:
-            comment = reltools.composed_comment(TEXT, scratch)
-            temp = os.path.join(scratch, b"tmp")
-            os.mkdir(temp)
-            tree = os.path.join(scratch, b"tree/")
-            os.mkdir(tree)
-            archive = tree + b"tutulan.zip"
-            stamped = archives.stamped(zip_bytes([("veri", b"held by another run")]), comment)
-            reltools.write_file(archive, stamped)
-            with open(archive, "rb") as claim:
-                fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
-                run = reltools.run_cli([b"--comment", TEXT, tree], temp, timeout=60)
-            self.assertEqual(run.status, 1, run)
-            self.assertEqual(run.lines[:-4], [archive + FAILED], run)
-            with open(archive, "rb") as f:
-                self.assertEqual(f.read(), stamped)
-
-
-SLEEP_CALLS = ("35", "230")  # nanosleep, clock_nanosleep on x86-64
-
-
-def sleeping(pid):
-    try:
-        with open(f"/proc/{pid}/syscall") as f:
-            return f.read().split()[0] in SLEEP_CALLS
-    except (OSError, IndexError):
-        return False
+        archive = self.archive
+        stamped = archives.stamped(zip_bytes([("veri", b"held by another run")]), self.comment)
+        reltools.write_file(archive, stamped)
+        with open(archive, "rb") as claim:
+            fcntl.flock(claim, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            run = reltools.run_cli([b"--comment", TEXT, self.tree], self.temp, timeout=60)
+        self.assertEqual(run.status, 1, run)
+        self.assertEqual(run.lines[:-4], [archive + FAILED], run)
+        with open(archive, "rb") as f:
+            self.assertEqual(f.read(), stamped)
 
 
 if __name__ == "__main__":

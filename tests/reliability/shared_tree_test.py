@@ -19,7 +19,7 @@ import unittest
 
 import archives
 import reltools
-from held_run import StoppedDuringCopy
+from held_run import StoppedDuringCopy, sleeping
 from archives import zip_bytes
 from reltools import FAILED_WITH_CODE, scratch_folder, snapshot, temp_files
 
@@ -85,17 +85,6 @@ class TwoRunsAtOnce(unittest.TestCase):
 
     def test_over_a_tree_and_one_of_its_folders(self):
         self.check_rounds(b"alt/")
-
-
-SLEEP_CALLS = ("35", "230")  # nanosleep, clock_nanosleep on x86-64
-
-
-def sleeping(pid):
-    try:
-        with open(f"/proc/{pid}/syscall") as f:
-            return f.read().split()[0] in SLEEP_CALLS
-    except (OSError, IndexError):
-        return False
 
 
 class StopWhileWaiting(unittest.TestCase):
