@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive_outcomes.h"
+#include "io_error.h"
 #include "sync_serving_window.h"
 #include "worker_pool.h"
 
@@ -111,6 +112,16 @@ void SyncFolderOf(Committing& batch, const std::vector<std::size_t>& copies) {
   for (std::size_t i : copies) batch.codes[i] = batch.copies[i]->Complete(synced);
 }
 
+bool FoundNoRoom(const WaitingCopy& copy) {
+  try {
+    std::rethrow_exception(copy.FillFailure());
+  } catch (const EInOutError& failure) {
+    return failure.Code() == platform::kErrorDiskFull;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 CommitBatch::CommitBatch(RunWindow& window, CommitBatchLimits limits)
@@ -172,7 +183,11 @@ void CommitBatch::Flush() {
 // Lines that come while the copies are committed (a click on "Dur") wait
 // behind them, as they would behind an archive being finished.
 void CommitBatch::CommitWaiting() {
-  if (fills_) ServeUntilEnded(*fills_);
+  if (fills_) {
+    ServeUntilEnded(*fills_);
+    FillAgainAfterNoRoom();
+    EndFills();
+  }
   DropAfterFailedFill();
   Committing batch;
   for (const Entry& entry : entries_) {
@@ -188,6 +203,33 @@ void CommitBatch::CommitWaiting() {
   for (Entry& entry : entries_) {
     if (entry.copy && !entry.copy->FillFailure()) entry.code = batch.codes[next++];
   }
+}
+
+// Copies are filled side by side, so one may find no room that a copy after
+// it in the walk's order took. That copy and every one after it then give
+// their room back and are filled again, one after another in the walk's
+// order: the run ends where a run that made one copy at a time would end.
+void CommitBatch::FillAgainAfterNoRoom() {
+  std::vector<WaitingCopy*> again;
+  for (const Entry& entry : entries_) {
+    if (!entry.copy || (again.empty() && !entry.copy->FillFailure())) continue;
+    if (again.empty() && !FoundNoRoom(*entry.copy)) return;
+    again.push_back(entry.copy.get());
+  }
+  if (again.size() < 2) return;
+  Together(again.size(), [&again](std::size_t i) { again[i]->StartAgain(); });
+  for (WaitingCopy* copy : again) {
+    if (!copy->FillFailure()) Together(1, [copy](std::size_t) { copy->Fill(); });
+    if (copy->FillFailure()) return;
+  }
+}
+
+void CommitBatch::EndFills() {
+  std::vector<WaitingCopy*> filled;
+  for (const Entry& entry : entries_) {
+    if (entry.copy && !entry.copy->FillFailure()) filled.push_back(entry.copy.get());
+  }
+  Together(filled.size(), [&filled](std::size_t i) { filled[i]->EndFill(); });
 }
 
 // The run ends at the failed copy's turn, as if the walk had stopped there:

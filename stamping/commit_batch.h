@@ -39,6 +39,12 @@ class WaitingCopy {
   // archive's turn, if anything does.
   virtual void Fill() {}
   virtual std::exception_ptr FillFailure() const { return nullptr; }
+  // Gives back the room the copy took, so that the next Fill begins it
+  // again; a failure to do so is its FillFailure.
+  virtual void StartAgain() {}
+  // Once every copy of the batch is filled: lets go of the archive; a
+  // failure to do so ends the run at this archive's turn.
+  virtual void EndFill() {}
   // False for a copy that only counts, at its turn, and goes.
   virtual bool TakesPlace() const { return true; }
 
@@ -113,6 +119,8 @@ class CommitBatch : public RunWindow {
   };
 
   void CommitWaiting();
+  void FillAgainAfterNoRoom();
+  void EndFills();
   // Drops what comes after the first copy whose fill failed.
   void DropAfterFailedFill();
   void GiveOut();

@@ -29,6 +29,10 @@ ErrorCode ShareRange(const File& from, const File& to, std::uint64_t offset, std
 // Puts the positions of both files at `offset`.
 ErrorCode MoveBothTo(const File& from, const File& to, std::uint64_t offset);
 
+// Empties `to`, giving back the room it took, and puts both files' positions
+// at their starts, so that the copy from `from` can begin again.
+ErrorCode CopyAgainFromStart(const File& from, const File& to);
+
 // Starts writing `length` bytes of `file` from `offset` (0: up to its end)
 // to the disk and returns without waiting for them. Makes nothing durable: the sync before
 // the commit still does that, but finds less left to write.

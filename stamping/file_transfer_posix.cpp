@@ -59,6 +59,11 @@ ErrorCode MoveBothTo(const File& from, const File& to, std::uint64_t offset) {
   return kErrorSuccess;
 }
 
+ErrorCode CopyAgainFromStart(const File& from, const File& to) {
+  if (::ftruncate(posix::Descriptor(to), 0) != 0) return posix::ErrnoCode();
+  return MoveBothTo(from, to, 0);
+}
+
 ErrorCode CopyRange(const File& from, const File& to, std::uint32_t wanted, std::uint32_t& copied) {
   copied = 0;
   while (copied < wanted) {

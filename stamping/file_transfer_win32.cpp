@@ -16,6 +16,8 @@ ErrorCode ShareRange(const File&, const File&, std::uint64_t, std::uint64_t) {
 // Never called: nothing is shared on Windows.
 ErrorCode MoveBothTo(const File&, const File&, std::uint64_t) { return kErrorNotSupported; }
 
+ErrorCode CopyAgainFromStart(const File&, const File&) { return kErrorNotSupported; }
+
 void StartWriteBack(const File&, std::uint64_t, std::uint64_t) {}
 
 // Copies on Windows never wait: each is committed once it is complete.

@@ -238,6 +238,8 @@ class ArchiveCopy : public WaitingCopy {
   void SetFill(BlockCopy copy, std::string tail, ArchiveOutcome planned);
   void Fill() override;
   std::exception_ptr FillFailure() const override { return failure_; }
+  void StartAgain() override;
+  void EndFill() override;
 
  private:
   static std::string FolderPrefixOf(const std::string& path) {
@@ -297,8 +299,6 @@ void ArchiveCopy::Fill() {
     if (code != kErrorSuccess) Fail(code, path_);
     filled_ = copy_.placed ? GiveArchivesAttributes(*this) : kErrorSuccess;
     if (filled_ != kErrorSuccess) return;
-    code = archive.file().Close();
-    if (code != kErrorSuccess) Fail(code, path_);
     // The archive changed under the copy so that the ending found no place:
     // it stays as it is, and the copy goes.
     if (!copy_.placed) return;
@@ -309,6 +309,22 @@ void ArchiveCopy::Fill() {
   } catch (...) {
     failure_ = std::current_exception();
   }
+}
+
+void ArchiveCopy::StartAgain() {
+  failure_ = nullptr;
+  filled_ = kErrorSuccess;
+  outcome = ArchiveOutcome::ChangedUnderCopy;
+  const ErrorCode code = platform::CopyAgainFromStart(archive.file(), temp.file());
+  if (code != kErrorSuccess) failure_ = std::make_exception_ptr(EInOutError(code, path_));
+}
+
+// The archive stays open until every copy of the batch is filled, so that
+// any of them can be filled again.
+void ArchiveCopy::EndFill() {
+  if (!filledOnPool_ || failure_ || filled_ != kErrorSuccess) return;
+  const ErrorCode code = archive.file().Close();
+  if (code != kErrorSuccess) failure_ = std::make_exception_ptr(EInOutError(code, path_));
 }
 
 // The complete copy waits for the run's batch, or is committed now, after

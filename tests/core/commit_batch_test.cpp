@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -76,7 +77,7 @@ struct FakeOutcomes {
   bool oldStays = false;    // its old archive cannot be removed
   Gate* removal = nullptr;  // holds the removal of the old archive
   // Handed over to be filled (WaitFilled):
-  platform::ErrorCode fillFault = 0;    // an I/O error of the fill
+  std::vector<platform::ErrorCode> fillFaults = {};  // the I/O error of each fill, if any
   Gate* fill = nullptr;                 // holds the fill
   std::thread::id* filledOn = nullptr;  // gets the thread that filled it
 };
@@ -94,11 +95,16 @@ class FakeCopy : public WaitingCopy {
     if (outcomes_.fill != nullptr) outcomes_.fill->Pass();
     if (outcomes_.filledOn != nullptr) *outcomes_.filledOn = std::this_thread::get_id();
     journal_.Add("fill " + outcomes_.path);
-    if (outcomes_.fillFault != 0) {
-      failure_ = std::make_exception_ptr(EInOutError(outcomes_.fillFault, outcomes_.path));
+    const std::size_t fill = fills_++;
+    if (fill < outcomes_.fillFaults.size() && outcomes_.fillFaults[fill] != 0) {
+      failure_ = std::make_exception_ptr(EInOutError(outcomes_.fillFaults[fill], outcomes_.path));
     }
   }
   std::exception_ptr FillFailure() const override { return failure_; }
+  void StartAgain() override {
+    journal_.Add("start again " + outcomes_.path);
+    failure_ = nullptr;
+  }
 
   const std::string& ArchivePath() const override { return outcomes_.path; }
   std::uint64_t Bytes() const override { return outcomes_.bytes; }
@@ -143,6 +149,7 @@ class FakeCopy : public WaitingCopy {
   Journal& ends_;
   bool inPlace_ = false;
   bool oldRemoved_ = false;
+  std::size_t fills_ = 0;
   std::exception_ptr failure_;
 };
 
@@ -348,7 +355,7 @@ TEST_F(CommitBatchTest, AFailedFillEndsTheRunAtItsTurnAndWhatCameAfterItGoesUnre
   WaitFilled(batch, {"a.zip"});
   batch.AppendReportLine("walk line after a");
   FakeOutcomes b{"b.zip"};
-  b.fillFault = platform::kErrorDevice;
+  b.fillFaults = {platform::kErrorDevice};
   WaitFilled(batch, b);
   batch.AppendReportLine("walk line after b");
   WaitFilled(batch, {"c.zip"});
@@ -368,7 +375,50 @@ TEST_F(CommitBatchTest, AFailedFillEndsTheRunAtItsTurnAndWhatCameAfterItGoesUnre
     EXPECT_EQ(journal.At(std::string("place ") + path), -1) << path;
     EXPECT_GE(journal.At(std::string("rolled back ") + path), 0) << path;
   }
+  EXPECT_EQ(journal.At("start again b.zip"), -1);  // a fault of the disk is not a lack of room
   // Nothing is left to give out.
   batch.Flush();
   EXPECT_EQ(window.report, Lines{"walk line after a"});
+}
+
+// b finds no room that c, filled beside it, took; filled again one after
+// another, b has room and c has none, as with one copy at a time.
+TEST_F(CommitBatchTest, ACopyWithoutRoomIsFilledAgainAfterThoseBehindItGaveTheirsBack) {
+  CommitBatch batch(window, roomy);
+  WaitFilled(batch, {"a.zip"});
+  FakeOutcomes b{"b.zip"};
+  b.fillFaults = {platform::kErrorDiskFull};
+  WaitFilled(batch, b);
+  FakeOutcomes c{"c.zip"};
+  c.fillFaults = {0, platform::kErrorDiskFull};
+  WaitFilled(batch, c);
+  WaitFilled(batch, {"d.zip"});
+
+  try {
+    batch.Flush();
+    ADD_FAILURE() << "the copy without room did not end the run";
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.ArchivePath(), "c.zip");
+    EXPECT_EQ(failure.Code(), platform::kErrorDiskFull);
+  }
+  EXPECT_EQ(RunCounters.CommentedCount, 2);  // a and b
+  EXPECT_EQ(journal.At("start again a.zip"), -1);
+  const Lines events = journal.Events();
+  const auto after = [&events](std::size_t from, const std::string& event) {
+    return std::find(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(), event) -
+           events.begin();
+  };
+  const auto bAgain = after(0, "start again b.zip");
+  const auto cAgain = after(0, "start again c.zip");
+  const auto dAgain = after(0, "start again d.zip");
+  ASSERT_LT(std::max({bAgain, cAgain, dAgain}), static_cast<std::ptrdiff_t>(events.size()));
+  const auto bFilled = after(static_cast<std::size_t>(bAgain), "fill b.zip");
+  const auto cFilled = after(static_cast<std::size_t>(cAgain), "fill c.zip");
+  EXPECT_GT(bFilled, std::max({bAgain, cAgain, dAgain}));  // all room given back first
+  EXPECT_GT(cFilled, bFilled);
+  EXPECT_EQ(after(static_cast<std::size_t>(dAgain), "fill d.zip"),
+            static_cast<std::ptrdiff_t>(events.size()));  // the run ended at c
+  EXPECT_GE(journal.At("keep b.zip"), 0);
+  EXPECT_EQ(journal.At("place c.zip"), -1);
+  EXPECT_GE(journal.At("rolled back d.zip"), 0);
 }
