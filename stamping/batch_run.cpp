@@ -1,5 +1,7 @@
 #include "batch_run.h"
 
+#include <algorithm>
+
 #include "archive_outcomes.h"
 #include "comment_text.h"
 #include "commit_batch.h"
@@ -37,8 +39,10 @@ void AppendSummary(RunWindow& window, std::int32_t zipFileCount) {
 // the run lasts, whichever way it ends.
 class RunBatch {
  public:
+  // Two batches may wait at once: one being committed while the next fills.
   explicit RunBatch(RunWindow& window)
-      : batch_(window, CommitBatchLimits{platform::CopiesThatMayWaitOpen(), 64ull << 20}) {
+      : batch_(window,
+               CommitBatchLimits{std::max(1u, platform::CopiesThatMayWaitOpen() / 2), 64ull << 20}) {
     RunCommitBatch = &batch_;
 #ifndef _WIN32
     // Each run learns its file systems afresh.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -23,7 +24,7 @@ constexpr unsigned kSyncThreads = 32;
 
 }  // namespace
 
-// Calls on the pool that have not ended yet.
+// Calls on a pool that have not ended yet.
 struct CommitBatch::Pending {
   std::mutex mutex;
   std::condition_variable ended;
@@ -40,17 +41,35 @@ struct CommitBatch::Removals {
   Pending pending;
 };
 
+// A full batch, committed on the committing thread while the walk makes the
+// next batch's copies; the walk's thread gives it out.
+struct CommitBatch::InFlight {
+  Entries entries;
+  std::unique_ptr<Pending> fills;
+  Pending commit;
+  bool foundNoRoom = false;  // left uncommitted for the walk's thread, which fills again
+  bool committed = false;
+};
+
+namespace {
+
+void WaitUntilEnded(std::mutex& mutex, std::condition_variable& ended, const std::size_t& left) {
+  std::unique_lock<std::mutex> lock(mutex);
+  ended.wait(lock, [&] { return left == 0; });
+}
+
+}  // namespace
+
 // Each of up to kSyncThreads calls takes the next index until none is left.
-void CommitBatch::Start(Pending& pending, std::size_t count,
+void CommitBatch::Start(WorkerPool& pool, Pending& pending, std::size_t count,
                         std::function<void(std::size_t)> work) {
-  if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
   const std::size_t calls = std::min<std::size_t>(count, kSyncThreads);
   pending.left = calls;
   pending.next = 0;
   pending.count = count;
   auto shared = std::make_shared<std::function<void(std::size_t)>>(std::move(work));
   for (std::size_t c = 0; c < calls; ++c) {
-    pool_->Run([&pending, shared] {
+    pool.Run([&pending, shared] {
       std::exception_ptr failure;
       try {
         for (std::size_t i = pending.next++; i < pending.count; i = pending.next++) (*shared)(i);
@@ -59,9 +78,14 @@ void CommitBatch::Start(Pending& pending, std::size_t count,
       }
       std::lock_guard<std::mutex> lock(pending.mutex);
       if (failure) pending.failure = failure;
-      if (--pending.left == 0) pending.ended.notify_one();
+      if (--pending.left == 0) pending.ended.notify_all();
     });
   }
+}
+
+WorkerPool& CommitBatch::Pool() {
+  if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
+  return *pool_;
 }
 
 void CommitBatch::ServeUntilEnded(Pending& pending) {
@@ -75,11 +99,30 @@ void CommitBatch::ServeUntilEnded(Pending& pending) {
   if (pending.failure) std::rethrow_exception(pending.failure);
 }
 
+bool CommitBatch::Ended(Pending& pending) {
+  std::lock_guard<std::mutex> lock(pending.mutex);
+  return pending.left == 0;
+}
+
 void CommitBatch::Together(std::size_t count, const std::function<void(std::size_t)>& work) {
   if (count == 0) return;
   Pending pending;
-  Start(pending, count, work);
+  Start(Pool(), pending, count, work);
   ServeUntilEnded(pending);
+}
+
+// On the committing thread, with threads of its own: the calls never wait
+// behind the next batch's fills, and nothing of the window is touched.
+void CommitBatch::Unserved(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (count == 0) return;
+  if (count == 1) {  // such as the names taken in order: on the committing thread itself
+    work(0);
+    return;
+  }
+  Pending pending;
+  Start(*commitPool_, pending, count, work);
+  WaitUntilEnded(pending.mutex, pending.ended, pending.left);
+  if (pending.failure) std::rethrow_exception(pending.failure);
 }
 
 namespace {
@@ -122,16 +165,53 @@ bool FoundNoRoom(const WaitingCopy& copy) {
   }
 }
 
+// Whether the first copy whose fill failed found no room.
+bool FirstFailureFoundNoRoom(const CommitBatch::Entries& entries) {
+  for (const CommitBatch::Entry& entry : entries) {
+    if (entry.copy && entry.copy->FillFailure()) return FoundNoRoom(*entry.copy);
+  }
+  return false;
+}
+
+std::vector<WaitingCopy*> FilledCopies(const CommitBatch::Entries& entries) {
+  std::vector<WaitingCopy*> filled;
+  for (const CommitBatch::Entry& entry : entries) {
+    if (entry.copy && !entry.copy->FillFailure()) filled.push_back(entry.copy.get());
+  }
+  return filled;
+}
+
+// The run ends at the failed copy's turn, as if the walk had stopped there:
+// the copies and lines after it go, unreported, and their copies roll back.
+void DropAfterFailedFill(CommitBatch::Entries& entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].copy || !entries[i].copy->FillFailure()) continue;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end());
+    return;
+  }
+}
+
 }  // namespace
 
 CommitBatch::CommitBatch(RunWindow& window, CommitBatchLimits limits)
     : window_(window), limits_(limits) {}
 
-// Old archives still going are waited for; copies that wait are rolled back.
+// A batch being committed ends first; the old archives of what it put in
+// place go, and those still going are waited for; copies that wait are
+// rolled back.
 CommitBatch::~CommitBatch() {
+  if (committing_) {
+    InFlight& flight = *committing_;
+    WaitUntilEnded(flight.commit.mutex, flight.commit.ended, flight.commit.left);
+    for (Entry& entry : flight.entries) {
+      if (flight.committed && entry.copy && entry.code == platform::kErrorSuccess) {
+        entry.copy->RemoveOld();
+      }
+    }
+  }
+  if (fills_) WaitUntilEnded(fills_->mutex, fills_->ended, fills_->left);
   if (!removals_) return;
-  std::unique_lock<std::mutex> lock(removals_->pending.mutex);
-  removals_->pending.ended.wait(lock, [this] { return removals_->pending.left == 0; });
+  WaitUntilEnded(removals_->pending.mutex, removals_->pending.ended, removals_->pending.left);
 }
 
 void CommitBatch::Wait(std::unique_ptr<WaitingCopy> copy) {
@@ -140,15 +220,10 @@ void CommitBatch::Wait(std::unique_ptr<WaitingCopy> copy) {
   Entry entry;
   entry.copy = std::move(copy);
   entries_.push_back(std::move(entry));
-  // The old archives of this batch go while the walk goes on.
-  if (waitingCopies_ >= limits_.copies || waitingBytes_ >= limits_.bytes) {
-    CommitWaiting();
-    GiveOut();
-  }
+  if (waitingCopies_ >= limits_.copies || waitingBytes_ >= limits_.bytes) HandOver();
 }
 
 void CommitBatch::WaitFilled(std::unique_ptr<WaitingCopy> copy) {
-  if (!pool_) pool_ = std::make_unique<WorkerPool>(kSyncThreads);
   if (!fills_) fills_ = std::make_unique<Pending>();
   WaitingCopy* filling = copy.get();
   {
@@ -156,16 +231,16 @@ void CommitBatch::WaitFilled(std::unique_ptr<WaitingCopy> copy) {
     ++fills_->left;
   }
   Pending& fills = *fills_;
-  pool_->Run([filling, &fills] {
+  Pool().Run([filling, &fills] {
     filling->Fill();
     std::lock_guard<std::mutex> lock(fills.mutex);
-    if (--fills.left == 0) fills.ended.notify_one();
+    if (--fills.left == 0) fills.ended.notify_all();
   });
   Wait(std::move(copy));
 }
 
 void CommitBatch::AppendReportLine(const std::string& line) {
-  if (waitingCopies_ == 0) {
+  if (entries_.empty() && !committing_) {
     window_.AppendReportLine(line);
     return;
   }
@@ -174,33 +249,118 @@ void CommitBatch::AppendReportLine(const std::string& line) {
   entries_.push_back(std::move(entry));
 }
 
+// A batch committed meanwhile is given out as soon as the walk comes by,
+// except from inside a wait that serves the window beside a job.
+void CommitBatch::ProcessPendingMessages() {
+  window_.ProcessPendingMessages();
+  if (committing_ && !WindowServedBesideJob() && Ended(committing_->commit)) FinishCommitting();
+}
+
 void CommitBatch::Flush() {
+  FinishCommitting();
   if (waitingCopies_ > 0) CommitWaiting();
-  GiveOut();
+  GiveOut(entries_);
   FinishRemovals();
+}
+
+// The full batch is committed on the committing thread while the walk goes
+// on with the next; the one before it is given out first.
+void CommitBatch::HandOver() {
+  FinishCommitting();
+  auto flight = std::make_unique<InFlight>();
+  flight->entries = std::move(entries_);
+  entries_.clear();
+  flight->fills = std::move(fills_);
+  waitingCopies_ = 0;
+  waitingBytes_ = 0;
+  if (!committer_) committer_ = std::make_unique<WorkerPool>(1);
+  if (!commitPool_) commitPool_ = std::make_unique<WorkerPool>(kSyncThreads);
+  InFlight& started = *flight;
+  started.commit.left = 1;
+  committing_ = std::move(flight);
+  committer_->Run([this, &started] {
+    std::exception_ptr failure;
+    try {
+      CommitInFlight(started);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(started.commit.mutex);
+    started.commit.failure = failure;
+    started.commit.left = 0;
+    started.commit.ended.notify_all();
+  });
+}
+
+// A batch with a copy that found no room is left to the walk's thread, which
+// can fill it again together with the copies made after it.
+void CommitBatch::CommitInFlight(InFlight& flight) {
+  if (flight.fills) WaitUntilEnded(flight.fills->mutex, flight.fills->ended, flight.fills->left);
+  if (FirstFailureFoundNoRoom(flight.entries)) {
+    flight.foundNoRoom = true;
+    return;
+  }
+  CommitEntries(flight.entries,
+                [this](std::size_t n, const Work& work) { Unserved(n, work); });
+  flight.committed = true;
+}
+
+void CommitBatch::FinishCommitting() {
+  if (!committing_) return;
+  try {
+    ServeUntilEnded(committing_->commit);
+    std::unique_ptr<InFlight> done = std::move(committing_);
+    if (done->foundNoRoom) {
+      if (fills_) ServeUntilEnded(*fills_);
+      FillAgainAfterNoRoom({&done->entries, &entries_});
+      CommitEntries(done->entries, [this](std::size_t n, const Work& work) { Together(n, work); });
+    }
+    GiveOut(done->entries);
+    if (waitingCopies_ == 0) GiveOut(entries_);  // lines that waited behind it
+  } catch (...) {
+    committing_.reset();
+    DropWaiting();
+    throw;
+  }
+}
+
+// After a failure given out, nothing that came after it is: the copies wait
+// for their fills and roll back.
+void CommitBatch::DropWaiting() {
+  if (fills_) WaitUntilEnded(fills_->mutex, fills_->ended, fills_->left);
+  entries_.clear();
+  waitingCopies_ = 0;
+  waitingBytes_ = 0;
 }
 
 // Lines that come while the copies are committed (a click on "Dur") wait
 // behind them, as they would behind an archive being finished.
 void CommitBatch::CommitWaiting() {
-  if (fills_) {
-    ServeUntilEnded(*fills_);
-    FillAgainAfterNoRoom();
-    EndFills();
-  }
-  DropAfterFailedFill();
+  if (fills_) ServeUntilEnded(*fills_);
+  FillAgainAfterNoRoom({&entries_});
+  CommitEntries(entries_, [this](std::size_t n, const Work& work) { Together(n, work); });
+}
+
+// Once every fill has ended: the copies let go of their archives; the copies
+// and lines after a failed fill are dropped; the rest are made durable, take
+// their places in the walk's order, and each folder is synced once.
+void CommitBatch::CommitEntries(Entries& entries, const Steps& together) {
+  const std::vector<WaitingCopy*> filled = FilledCopies(entries);
+  together(filled.size(), [&filled](std::size_t i) { filled[i]->EndFill(); });
+  DropAfterFailedFill(entries);
   Committing batch;
-  for (const Entry& entry : entries_) {
-    if (entry.copy && !entry.copy->FillFailure()) batch.copies.push_back(entry.copy.get());
-  }
+  batch.copies = FilledCopies(entries);
   batch.codes.assign(batch.copies.size(), platform::kErrorSuccess);
-  Together(batch.copies.size(),
-           [&batch](std::size_t i) { batch.codes[i] = batch.copies[i]->MakeDurable(); });
-  Together(1, [&batch](std::size_t) { TakePlacesInOrder(batch); });
-  Together(batch.folders.size(),
-           [&batch](std::size_t g) { SyncFolderOf(batch, batch.folders[g]); });
+  together(batch.copies.size(), [&batch](std::size_t i) {
+    batch.codes[i] = batch.copies[i]->MakeDurable();
+    if (batch.codes[i] == platform::kErrorSuccess && batch.copies[i]->TakesPlace()) {
+      batch.codes[i] = batch.copies[i]->PrepareToTakePlace();
+    }
+  });
+  together(1, [&batch](std::size_t) { TakePlacesInOrder(batch); });
+  together(batch.folders.size(), [&batch](std::size_t g) { SyncFolderOf(batch, batch.folders[g]); });
   std::size_t next = 0;
-  for (Entry& entry : entries_) {
+  for (Entry& entry : entries) {
     if (entry.copy && !entry.copy->FillFailure()) entry.code = batch.codes[next++];
   }
 }
@@ -209,12 +369,14 @@ void CommitBatch::CommitWaiting() {
 // it in the walk's order took. That copy and every one after it then give
 // their room back and are filled again, one after another in the walk's
 // order: the run ends where a run that made one copy at a time would end.
-void CommitBatch::FillAgainAfterNoRoom() {
+void CommitBatch::FillAgainAfterNoRoom(std::initializer_list<Entries*> batches) {
   std::vector<WaitingCopy*> again;
-  for (const Entry& entry : entries_) {
-    if (!entry.copy || (again.empty() && !entry.copy->FillFailure())) continue;
-    if (again.empty() && !FoundNoRoom(*entry.copy)) return;
-    again.push_back(entry.copy.get());
+  for (Entries* entries : batches) {
+    for (const Entry& entry : *entries) {
+      if (!entry.copy || (again.empty() && !entry.copy->FillFailure())) continue;
+      if (again.empty() && !FoundNoRoom(*entry.copy)) return;
+      again.push_back(entry.copy.get());
+    }
   }
   if (again.size() < 2) return;
   Together(again.size(), [&again](std::size_t i) { again[i]->StartAgain(); });
@@ -224,41 +386,22 @@ void CommitBatch::FillAgainAfterNoRoom() {
   }
 }
 
-void CommitBatch::EndFills() {
-  std::vector<WaitingCopy*> filled;
-  for (const Entry& entry : entries_) {
-    if (entry.copy && !entry.copy->FillFailure()) filled.push_back(entry.copy.get());
-  }
-  Together(filled.size(), [&filled](std::size_t i) { filled[i]->EndFill(); });
-}
-
-// The run ends at the failed copy's turn, as if the walk had stopped there:
-// the copies and lines after it go, unreported, and their copies roll back.
-void CommitBatch::DropAfterFailedFill() {
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (!entries_[i].copy || !entries_[i].copy->FillFailure()) continue;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries_.end());
-    return;
-  }
-}
-
 // The archives count first; then their old archives go, all together, off
 // the way to the next archive: the batch after this one waits for them only
-// once its own copies are in place.
-void CommitBatch::GiveOut() {
-  FinishRemovals();
+// once its own archives counted.
+void CommitBatch::GiveOut(Entries& entries) {
   std::vector<std::unique_ptr<WaitingCopy>> counted;
   std::exception_ptr failure;
-  while (!entries_.empty()) {
-    Entry entry = std::move(entries_.front());
-    entries_.pop_front();
+  while (!entries.empty()) {
+    Entry entry = std::move(entries.front());
+    entries.pop_front();
     if (!entry.copy) {
       window_.AppendReportLine(entry.line);
       continue;
     }
     if (entry.copy->FillFailure()) {
       failure = entry.copy->FillFailure();
-      entries_.clear();
+      entries.clear();
       break;
     }
     if (entry.code != platform::kErrorSuccess) {
@@ -268,13 +411,17 @@ void CommitBatch::GiveOut() {
       counted.push_back(std::move(entry.copy));
     }
   }
-  waitingCopies_ = 0;
-  waitingBytes_ = 0;
+  if (&entries == &entries_) {
+    waitingCopies_ = 0;
+    waitingBytes_ = 0;
+  }
   if (!counted.empty()) {
+    FinishRemovals();
     removals_ = std::make_unique<Removals>();
     removals_->copies = std::move(counted);
     auto& copies = removals_->copies;
-    Start(removals_->pending, copies.size(), [&copies](std::size_t i) { copies[i]->RemoveOld(); });
+    Start(Pool(), removals_->pending, copies.size(),
+          [&copies](std::size_t i) { copies[i]->RemoveOld(); });
   }
   if (failure) std::rethrow_exception(failure);
 }

@@ -17,6 +17,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ class WaitingCopy {
   virtual bool TakesPlace() const { return true; }
 
   virtual platform::ErrorCode MakeDurable() = 0;        // the copy's bytes on disk
+  // Before the copies of a batch take their places, in any order and
+  // together: what needs no order, such as the copy's own hidden name.
+  virtual platform::ErrorCode PrepareToTakePlace() { return platform::kErrorSuccess; }
   virtual platform::ErrorCode TakeArchivesPlace() = 0;  // the names, not yet synced
   virtual platform::ErrorCode SyncFolder() = 0;         // the names on disk
   // After the folder's sync (its result): keeps the place, or gives the
@@ -79,9 +83,11 @@ class CommitBatch : public RunWindow {
   CommitBatch(const CommitBatch&) = delete;
   CommitBatch& operator=(const CommitBatch&) = delete;
 
-  // Takes a copy; commits the batch at once when it is full, and leaves its
-  // old archives going. Only a copy that a kill leaves nowhere in the
-  // user's folders may wait.
+  // Takes a copy. A full batch is committed on a thread of its own while
+  // the walk fills the next one, and given out, in the walk's order, when
+  // the walk comes by once it is committed, or when the next batch is full:
+  // at most two batches wait at once. Only a copy that a kill leaves
+  // nowhere in the user's folders may wait.
   void Wait(std::unique_ptr<WaitingCopy> copy);
   // Takes a copy that is yet to be filled: it is filled and synced on the
   // batch's threads while the walk goes on, and commits in its turn. A
@@ -105,44 +111,61 @@ class CommitBatch : public RunWindow {
   void SetPathCaption(const std::string& path) override { window_.SetPathCaption(path); }
   void ClearReport() override { window_.ClearReport(); }
   void AppendReportLine(const std::string& line) override;
-  void ProcessPendingMessages() override { window_.ProcessPendingMessages(); }
+  void ProcessPendingMessages() override;
   void NoteLeftover(const std::string& path) override { window_.NoteLeftover(path); }
   void NoteFileSystemRefusal(const std::string& archivePath, int code) override {
     window_.NoteFileSystemRefusal(archivePath, code);
   }
 
- private:
   struct Entry {
     std::unique_ptr<WaitingCopy> copy;  // or a Report line that waits behind copies
     std::string line;
     platform::ErrorCode code = platform::kErrorSuccess;
   };
+  using Entries = std::deque<Entry>;
 
-  void CommitWaiting();
-  void FillAgainAfterNoRoom();
-  void EndFills();
-  // Drops what comes after the first copy whose fill failed.
-  void DropAfterFailedFill();
-  void GiveOut();
+ private:
   struct Pending;
   struct Removals;
+  struct InFlight;
+  using Work = std::function<void(std::size_t)>;
+  // Calls `work` for 0 .. count-1 and returns once every call has ended.
+  using Steps = std::function<void(std::size_t count, const Work& work)>;
 
-  // Calls `work` for 0 .. count-1 on the batch's threads and serves the
-  // window, at least once when count > 0, until every call has ended.
-  void Together(std::size_t count, const std::function<void(std::size_t)>& work);
-  void Start(Pending& pending, std::size_t count, std::function<void(std::size_t)> work);
+  void HandOver();
+  void CommitInFlight(InFlight& flight);
+  // Waits for the batch being committed and gives it out.
+  void FinishCommitting();
+  void DropWaiting();
+  void CommitWaiting();
+  void CommitEntries(Entries& entries, const Steps& together);
+  void FillAgainAfterNoRoom(std::initializer_list<Entries*> batches);
+  void GiveOut(Entries& entries);
+
+  WorkerPool& Pool();
+  void Start(WorkerPool& pool, Pending& pending, std::size_t count, Work work);
+  // On the window's thread: the calls run on the batch's threads and the
+  // window is served, at least once when count > 0, until every call ended.
+  void Together(std::size_t count, const Work& work);
+  void Unserved(std::size_t count, const Work& work);
   void ServeUntilEnded(Pending& pending);
+  static bool Ended(Pending& pending);
   // Waits for the old archives of the last batch and names those that stay.
   void FinishRemovals();
 
   RunWindow& window_;
   CommitBatchLimits limits_;
-  std::deque<Entry> entries_;
+  Entries entries_;
   std::uint32_t waitingCopies_ = 0;
   std::uint64_t waitingBytes_ = 0;
   std::unique_ptr<Removals> removals_;
-  std::unique_ptr<Pending> fills_;    // the copies being filled
-  std::unique_ptr<WorkerPool> pool_;  // started at the first commit, ended first
+  std::unique_ptr<Pending> fills_;  // the copies being filled
+  std::unique_ptr<InFlight> committing_;
+  // Ended before what their jobs use: the fills, removals and the window's
+  // own steps; the committing steps; the committing thread.
+  std::unique_ptr<WorkerPool> pool_;
+  std::unique_ptr<WorkerPool> commitPool_;
+  std::unique_ptr<WorkerPool> committer_;
 };
 
 // The batch of the run in progress, or nullptr: the writer gives it its

@@ -137,6 +137,11 @@ ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs s
   return CompleteCommit(copy, archive, SyncArchiveFolder(archive));
 }
 
+ErrorCode NameCopyBeside(TempCopy& copy) {
+  if (!copy.beside_ || !copy.path_.empty()) return kErrorSuccess;
+  return posix::LinkHiddenBeside(Descriptor(copy.folder_), "", Descriptor(copy.file_), copy.path_);
+}
+
 ErrorCode CompleteCommitLeavingOld(TempCopy& copy, const OpenedArchive& archive,
                                    ErrorCode folderSync, ReplacedArchive& old) {
   const int folder = Descriptor(copy.folder_);

@@ -213,6 +213,7 @@ class TempCopy {
   friend ErrorCode CreateTempCopy(const std::string& path, TempCopy& copy);
   friend ErrorCode CreateCopyBeside(const OpenedArchive& archive, TempCopy& copy);
   friend ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive, CommitSyncs syncs);
+  friend ErrorCode NameCopyBeside(TempCopy& copy);
   friend ErrorCode SyncCopy(TempCopy& copy);
   friend ErrorCode CompleteCommit(TempCopy& copy, const OpenedArchive& archive,
                                   ErrorCode folderSync);
@@ -277,6 +278,12 @@ ErrorCode CarryAttributes(const OpenedArchive& archive, TempCopy& copy);
 // together share those syncs (commit_batch.h).
 ErrorCode CommitCopy(TempCopy& copy, const OpenedArchive& archive,
                      CommitSyncs syncs = CommitSyncs::Own);
+
+// POSIX: gives an unnamed copy beside its archive its hidden name there, as
+// CommitCopy would right before the copy takes the archive's place: copies
+// committed together are named in any order, and then take their places
+// in the walk's order. A copy with a name already keeps it.
+ErrorCode NameCopyBeside(TempCopy& copy);
 
 // Ends a commit made with CommitSyncs::Caller: with the folder synced
 // (`folderSync` 0) the old archive goes and the copy counts as committed;

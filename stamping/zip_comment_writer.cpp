@@ -223,6 +223,7 @@ class ArchiveCopy : public WaitingCopy {
     if (code == kErrorSuccess) opened_.reset();
     return code;
   }
+  ErrorCode PrepareToTakePlace() override { return platform::NameCopyBeside(temp); }
   void RemoveOld() override { oldRemoved_ = platform::RemoveReplacedArchive(old_); }
   void NoteRemoval(RunWindow& window) const override {
     if (!oldRemoved_) window.NoteLeftover(old_.path);

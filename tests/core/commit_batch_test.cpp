@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -59,6 +60,10 @@ class Gate {
     std::unique_lock<std::mutex> lock(mutex_);
     opened_.wait(lock, [this] { return open_; });
   }
+  bool PassWithin(std::chrono::seconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return opened_.wait_for(lock, limit, [this] { return open_; });
+  }
 
  private:
   std::mutex mutex_;
@@ -76,6 +81,7 @@ struct FakeOutcomes {
   platform::ErrorCode folderSync = 0;
   bool oldStays = false;    // its old archive cannot be removed
   Gate* removal = nullptr;  // holds the removal of the old archive
+  Gate* kept = nullptr;     // opened once the archive keeps its place
   // Handed over to be filled (WaitFilled):
   std::vector<platform::ErrorCode> fillFaults = {};  // the I/O error of each fill, if any
   Gate* fill = nullptr;                 // holds the fill
@@ -124,6 +130,7 @@ class FakeCopy : public WaitingCopy {
   platform::ErrorCode Complete(platform::ErrorCode folderSync) override {
     journal_.Add((folderSync == 0 ? "keep " : "give back ") + outcomes_.path);
     inPlace_ = folderSync == 0;
+    if (outcomes_.kept != nullptr) outcomes_.kept->Open();
     return folderSync;
   }
   void RemoveOld() override {
@@ -162,6 +169,17 @@ class CommitBatchTest : public ::testing::Test {
   }
   void WaitFilled(CommitBatch& batch, FakeOutcomes outcomes) {
     batch.WaitFilled(std::make_unique<FakeCopy>(std::move(outcomes), journal, ends));
+  }
+
+  // The walk comes by until the committed batch has counted `count`
+  // archives, or a minute has passed.
+  static bool GivenOutWhenTheWalkComesBy(CommitBatch& batch, std::int32_t count) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (RunCounters.CommentedCount < count && std::chrono::steady_clock::now() < limit) {
+      batch.ProcessPendingMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return RunCounters.CommentedCount == count;
   }
 
   Journal journal;
@@ -240,23 +258,36 @@ TEST_F(CommitBatchTest, AFailureStaysWithItsCopyOrItsFolder) {
   EXPECT_EQ(RunCounters.CommentedCount, 1);
 }
 
-TEST_F(CommitBatchTest, CommitsWhenFull) {
+// A full batch is committed on its own thread while the walk goes on; it is
+// given out when the walk comes by, before the lines that came after it.
+TEST_F(CommitBatchTest, AFullBatchIsCommittedWhileTheNextFillsAndGivenOutWhenTheWalkComesBy) {
   const struct {
     const char* name;
     CommitBatchLimits limits;
-    FakeOutcomes last;
   } kCases[] = {
-      {"the number of copies reached", {3, 1000}, {"3.zip"}},
-      {"the bytes reached", {100, 30}, {"3.zip"}},
+      {"the number of copies reached", {3, 1000}},
+      {"the bytes reached", {100, 30}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     RunCounters = TRunCounters{};
+    window.report.clear();
     CommitBatch batch(window, c.limits);
+    Gate kept;
     Wait(batch, {"1.zip"});
-    Wait(batch, {"2.zip"});
-    EXPECT_EQ(RunCounters.CommentedCount, 0);
-    Wait(batch, c.last);
+    Wait(batch, {"2.zip", "F", /*placed=*/false});
+    FakeOutcomes last{"3.zip"};
+    last.kept = &kept;
+    Wait(batch, last);
+    batch.AppendReportLine("after the batch");
+    Wait(batch, {"4.zip"});
+    ASSERT_TRUE(kept.PassWithin(std::chrono::seconds(60)));  // committed without a flush
+    EXPECT_TRUE(window.report.empty());
+    ASSERT_TRUE(GivenOutWhenTheWalkComesBy(batch, 2));
+    EXPECT_EQ(window.report, (Lines{report_text::Failed("2.zip")}));
+    EXPECT_EQ(RunCounters.CommentedCount, 2);
+    batch.Flush();
+    EXPECT_EQ(window.report, (Lines{report_text::Failed("2.zip"), "after the batch"}));
     EXPECT_EQ(RunCounters.CommentedCount, 3);
   }
 }
@@ -299,8 +330,12 @@ TEST_F(CommitBatchTest, OldArchivesGoWhileTheNextBatchFills) {
   FakeOutcomes first{"1.zip"};
   first.removal = &removal;
   Wait(batch, first);
-  Wait(batch, {"2.zip"});
-  EXPECT_EQ(RunCounters.CommentedCount, 2);
+  Gate kept;
+  FakeOutcomes second{"2.zip"};
+  second.kept = &kept;
+  Wait(batch, second);
+  ASSERT_TRUE(kept.PassWithin(std::chrono::seconds(60)));
+  ASSERT_TRUE(GivenOutWhenTheWalkComesBy(batch, 2));
   bool servedWhileRemoving = false;
   window.onProcess = [&](RecordingWindow&) {
     servedWhileRemoving = servedWhileRemoving || ends.At("remove old 1.zip") == -1;
@@ -421,4 +456,28 @@ TEST_F(CommitBatchTest, ACopyWithoutRoomIsFilledAgainAfterThoseBehindItGaveTheir
   EXPECT_GE(journal.At("keep b.zip"), 0);
   EXPECT_EQ(journal.At("place c.zip"), -1);
   EXPECT_GE(journal.At("rolled back d.zip"), 0);
+}
+
+// The same when b's batch was full and went to be committed: the copies of
+// the batch after it give their room back too.
+TEST_F(CommitBatchTest, ACopyWithoutRoomIsFilledAgainWithTheNextBatchToo) {
+  CommitBatch batch(window, CommitBatchLimits{2, 1000});
+  WaitFilled(batch, {"a.zip"});
+  FakeOutcomes b{"b.zip"};
+  b.fillFaults = {platform::kErrorDiskFull};
+  WaitFilled(batch, b);  // full: committed while c fills
+  FakeOutcomes c{"c.zip"};
+  c.fillFaults = {0, platform::kErrorDiskFull};
+  WaitFilled(batch, c);
+
+  try {
+    batch.Flush();
+    ADD_FAILURE() << "the copy without room did not end the run";
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.ArchivePath(), "c.zip");
+  }
+  EXPECT_EQ(RunCounters.CommentedCount, 2);  // a and b
+  EXPECT_GE(journal.At("start again c.zip"), 0);
+  EXPECT_GE(journal.At("keep b.zip"), 0);
+  EXPECT_EQ(journal.At("place c.zip"), -1);
 }

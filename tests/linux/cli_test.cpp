@@ -326,8 +326,10 @@ TEST(EscapeControlCharacters, WritesControlsAndStrayBytesAsHexAndKeepsTheRest) {
   for (const auto& c : kCases) EXPECT_EQ(EscapeControlCharacters(c.name), c.shown) << c.name;
 }
 
-// The real program, signalled while it copies a large archive.
-TEST(CliSignals, StopSignalsStopAfterTheArchiveInProgressWithTheSummary) {
+// The real program, signalled while it copies a large archive: it finishes
+// the archives it has reached (the one being copied, and the next one if a
+// full batch was being committed meanwhile) and begins no other.
+TEST(CliSignals, StopSignalsStopAfterTheArchivesReachedWithTheSummary) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
     ScratchFolder scratch;
@@ -357,16 +359,17 @@ TEST(CliSignals, StopSignalsStopAfterTheArchiveInProgressWithTheSummary) {
 
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    const std::string report = ReadFileBytes(output);
-    EXPECT_EQ(report, report_text::Text(report_text::StopLines()) +
-                          report_text::Text(report_text::Summary(0, 1, 1, 1)));
     int commented = 0;
     for (const char* name : {"a.zip", "b.zip", "c.zip"}) {
       const std::string bytes = ReadFileBytes(scratch / ("Arsiv/" + std::string(name)));
       commented += bytes.size() != big.size();
       EXPECT_TRUE(bytes == big || bytes == WithComment(big, ComposeCommentText("yorum").bytes));
     }
-    EXPECT_EQ(commented, 1);
+    EXPECT_TRUE(commented == 1 || commented == 2) << commented;
+    const std::string report = ReadFileBytes(output);
+    EXPECT_EQ(report, report_text::Text(report_text::StopLines()) +
+                          report_text::Text(report_text::Summary(0, commented, commented,
+                                                                 commented)));
     EXPECT_TRUE(TempFilesIn(scratch / "tmp").empty());
   }
 }

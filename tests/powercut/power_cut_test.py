@@ -217,7 +217,7 @@ class PowerCutCase(power_cut.FuseCase):
         """The run was cut where asked, though its operations may come in
         another order than in the run that the cut was chosen from."""
         if op is not None:
-            ended = f"the run ended before the cut: status {run.status}, {run.stderr[-500:]!r}"
+            ended = f"the run ended before {op}: status {run.status}, {run.stderr[-500:]!r}"
             self.assertNotEqual(run.cut, 0, ended)
             self.assertTrue(run.cut_operation().same_as(op), f"cut at {run.cut_operation()}")
 

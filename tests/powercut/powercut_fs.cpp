@@ -240,13 +240,32 @@ int OpenFileOp(const char* path, fuse_file_info* fi) {
   return Keep(::open(backing.c_str(), fi->flags), backing, fi);
 }
 
+// The whole transfer in one operation: the backing file system may move
+// fewer bytes than asked (a copy of its own cut short), and a program that
+// then asks again would make another operation, so that the same run would
+// count its operations differently each time.
+template <typename Step>
+ssize_t WholeTransfer(size_t size, Step step) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = step(done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 int Read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
   return Result(static_cast<int>(::pread(Open(fi)->fd, buffer, size, offset)));
 }
 
 int Write(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
   Count("write", NameOf(path, fi));
-  return Result(static_cast<int>(::pwrite(Open(fi)->fd, buffer, size, offset)));
+  return Result(static_cast<int>(WholeTransfer(size, [&](size_t done) {
+    return ::pwrite(Open(fi)->fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+  })));
 }
 
 int StatFs(const char*, struct statvfs* st) { return Result(::statvfs(backingRoot.c_str(), st)); }
@@ -275,8 +294,10 @@ ssize_t CopyFileRange(const char*, fuse_file_info* in, off_t inOffset, const cha
                       fuse_file_info* out, off_t outOffset, size_t size, int flags) {
   Count("copy_file_range", NameOf(outPath, out));
   loff_t from = inOffset, to = outOffset;
-  const ssize_t n = ::copy_file_range(Open(in)->fd, &from, Open(out)->fd, &to, size,
-                                      static_cast<unsigned>(flags));
+  const ssize_t n = WholeTransfer(size, [&](size_t done) {
+    return ::copy_file_range(Open(in)->fd, &from, Open(out)->fd, &to, size - done,
+                             static_cast<unsigned>(flags));
+  });
   return n < 0 ? -errno : n;
 }
 
