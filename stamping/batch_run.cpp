@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "archive_outcomes.h"
+#include "block_sharing_volumes.h"
 #include "comment_text.h"
 #include "commit_batch.h"
 #include "file_transfer.h"
@@ -44,6 +45,7 @@ class RunBatch {
       : batch_(window,
                CommitBatchLimits{std::max(1u, platform::CopiesThatMayWaitOpen() / 2), 64ull << 20}) {
     RunCommitBatch = &batch_;
+    ForgetVolumesThatShareBlocks();
 #ifndef _WIN32
     // Each run learns its file systems afresh.
     platform::ForgetFileSystemAbilities();

@@ -67,16 +67,6 @@ class WriteBack {
   std::uint64_t started_ = 0;
 };
 
-// The whole blocks in front of the block that `size` ends in and of the
-// bytes the ending drops: those stay as they are and may be shared. The last
-// block is always read, so that the ending is placed as without sharing.
-std::uint64_t ShareableLength(const BlockCopy& copy) {
-  if (copy.size == 0) return 0;
-  std::uint64_t limit = copy.size - 1;
-  if (copy.ending != nullptr) limit = std::min(limit, copy.keptLength);
-  return limit - limit % kCopyBlockSize;
-}
-
 // Shares the first `length` bytes of `from` with `to`, in steps that double
 // while each returns within kQuickStep and halve when one takes longer, so
 // that a file system that shares few extents per step needs few calls and one
@@ -105,6 +95,13 @@ std::uint64_t ShareFront(const platform::File& from, const platform::File& to, s
 }
 
 }  // namespace
+
+std::uint64_t ShareableLength(const BlockCopy& copy) {
+  if (copy.size == 0) return 0;
+  std::uint64_t limit = copy.size - 1;
+  if (copy.ending != nullptr) limit = std::min(limit, copy.keptLength);
+  return limit - limit % kCopyBlockSize;
+}
 
 platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File& to,
                                BlockCopy& copy, RunWindow& window) {

@@ -32,3 +32,8 @@ struct BlockCopy {
 // read or write (112 for a write that took fewer bytes than it was given).
 platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File& to,
                                BlockCopy& copy, RunWindow& window);
+
+// The whole blocks in front of the block that `size` ends in and of the
+// bytes the ending drops: those stay as they are and may be shared. The last
+// block is always read, so that the ending is placed as without sharing.
+std::uint64_t ShareableLength(const BlockCopy& copy);

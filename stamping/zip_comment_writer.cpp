@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "archive_outcomes.h"
+#include "block_sharing_volumes.h"
 #include "comment_plan.h"
 #include "commit_batch.h"
 #include "file_system.h"
@@ -290,7 +291,9 @@ void ArchiveCopy::SetFill(BlockCopy copy, std::string tail, ArchiveOutcome plann
   copy_.ending = &tail_;
   planned_ = planned;
   filledOnPool_ = true;
-  bytes = copy_.size + tail_.size();  // at most; shared blocks cost less
+  // At most; where copies of this run shared blocks, only what is written.
+  bytes = copy_.size + tail_.size();
+  if (VolumeSharesBlocks(archive.saved().volume)) bytes -= ShareableLength(copy_);
 }
 
 void ArchiveCopy::Fill() {
@@ -298,6 +301,7 @@ void ArchiveCopy::Fill() {
     UnservedWindow unserved;
     ErrorCode code = CopyBlocks(archive.file(), temp.file(), copy_, unserved);
     if (code != kErrorSuccess) Fail(code, path_);
+    if (copy_.sharedBytes > 0) NoteVolumeSharesBlocks(archive.saved().volume);
     filled_ = copy_.placed ? GiveArchivesAttributes(*this) : kErrorSuccess;
     if (filled_ != kErrorSuccess) return;
     // The archive changed under the copy so that the ending found no place:
