@@ -198,6 +198,8 @@ std::size_t EntriesListedAhead() { return 0; }
 
 void RaiseOpenFileLimit() {}
 
+bool NamedByThisProcess(std::uint32_t processId) { return processId == GetCurrentProcessId(); }
+
 bool LeftoverHasOtherNames(const Folder& folder, const std::string& name) {
   const std::wstring path = win32::EntryPath(folder, name);
   const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,

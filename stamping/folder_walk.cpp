@@ -172,6 +172,10 @@ void Walk::HandleFile(const std::string& prefix, const std::string& name) {
   // The hidden copy that a killed run left beside an archive goes, unseen; a
   // dry run leaves it where it is and, like the real run, does not count it.
   const std::optional<std::uint32_t> leftBy = BesideNameProcess(name);
+  // The run's own hidden names are no file of the tree. A folder that lists
+  // names in hash order (ext4, XFS) may still bring those that the run gave
+  // its copies and old archives there after the walk began to list it.
+  if (leftBy && platform::NamedByThisProcess(*leftBy)) return;
   // Removing an archive's hidden second name touches the archive: a copy of
   // it that waits must take its place first.
   if (leftBy && RunCommitBatch != nullptr && !RunModes.dryRun) RunCommitBatch->Flush();

@@ -357,6 +357,27 @@ class KilledInTheSecondForm(Mounted):
             archives.check_with_readers(self, os.path.join(tree, name), comment)
 
 
+class TheRunsOwnHiddenNames(Mounted):
+    """An XFS folder lists its names in hash order, so the hidden names that
+    the run gives its copies and old archives in the folder it walks may
+    still come in its listing: they are the run's own, no file of the tree."""
+
+    mount = staticmethod(mounts.xfs)
+    name = "XFS"
+    COUNT = 2000
+
+    def test_are_not_counted_as_files(self):
+        tree = os.path.join(self.folder, "arşivler")
+        os.mkdir(tree)
+        for i in range(self.COUNT):
+            with open(os.path.join(tree, "a%04d.zip" % i), "wb") as f:
+                f.write(archives.zip_bytes([("m", b"%d" % i)]))
+        run = run_cli(tree, self.temp)
+        self.assertEqual(run.status, 0, run)
+        self.assertEqual(run.summary(), (0, self.COUNT, self.COUNT, self.COUNT), run)
+        self.assertEqual(left_behind(self.folder), [])
+
+
 class ModesTheFileSystemCannotHold(unittest.TestCase):
     """FAT and exFAT refuse every change of mode (fchmod fails with ENOSYS or
     EPERM there): a mode that the copy has already is no failure, one that

@@ -172,6 +172,16 @@ def fuse2fs(work, size=64 << 20):
         yield mount
 
 
+@contextlib.contextmanager
+def xfs(work, size=320 << 20):
+    """XFS on an image made by mkfs.xfs, loop-mounted by the kernel."""
+    _need("mkfs.xfs", "losetup")
+    with _image(work, "xfs", size) as image, _mounted(work, "xfs") as mount:
+        _run("mkfs.xfs", "-q", image)
+        _run("mount", "-o", "loop", image, mount)
+        yield mount
+
+
 def _free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
