@@ -40,10 +40,10 @@ void AppendSummary(RunWindow& window, std::int32_t zipFileCount) {
 // the run lasts, whichever way it ends.
 class RunBatch {
  public:
-  // Two batches may wait at once: one being committed while the next fills.
+  // Three batches may wait at once: two being committed while the next fills.
   explicit RunBatch(RunWindow& window)
       : batch_(window,
-               CommitBatchLimits{std::max(1u, platform::CopiesThatMayWaitOpen() / 2), 64ull << 20}) {
+               CommitBatchLimits{std::max(1u, platform::CopiesThatMayWaitOpen() / 3), 64ull << 20}) {
     RunCommitBatch = &batch_;
     ForgetVolumesThatShareBlocks();
 #ifndef _WIN32

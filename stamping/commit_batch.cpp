@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -41,13 +40,22 @@ struct CommitBatch::Removals {
   Pending pending;
 };
 
-// A full batch, committed on the committing thread while the walk makes the
-// next batch's copies; the walk's thread gives it out.
+struct CommitBatch::Committing {
+  std::vector<WaitingCopy*> copies;  // in the walk's order
+  std::vector<platform::ErrorCode> codes;
+  std::vector<std::vector<std::size_t>> folders;  // the copies in place, by folder
+};
+
+// A full batch, committed while the walk makes the next batch's copies: the
+// placing thread waits for its fills and puts its copies in place, the
+// syncing thread syncs its folders, and the walk's thread gives it out. A
+// batch with a failed fill, and every batch after it, is left to the walk's
+// thread, which can fill again and knows where the run ends.
 struct CommitBatch::InFlight {
   Entries entries;
   std::unique_ptr<Pending> fills;
-  Pending commit;
-  bool foundNoRoom = false;  // left uncommitted for the walk's thread, which fills again
+  Committing placed;
+  Pending commit;  // ends once committed, or left to the walk's thread
   bool committed = false;
 };
 
@@ -127,11 +135,7 @@ void CommitBatch::Unserved(std::size_t count, const std::function<void(std::size
 
 namespace {
 
-struct Committing {
-  std::vector<WaitingCopy*> copies;  // in the walk's order
-  std::vector<platform::ErrorCode> codes;
-  std::vector<std::vector<std::size_t>> folders;  // the copies in place, by folder
-};
+using Committing = CommitBatch::Committing;
 
 // The names in the walk's order, each folder's copies gathered for its sync.
 void TakePlacesInOrder(Committing& batch) {
@@ -165,12 +169,18 @@ bool FoundNoRoom(const WaitingCopy& copy) {
   }
 }
 
-// Whether the first copy whose fill failed found no room.
-bool FirstFailureFoundNoRoom(const CommitBatch::Entries& entries) {
+bool AnyFillFailed(const CommitBatch::Entries& entries) {
   for (const CommitBatch::Entry& entry : entries) {
-    if (entry.copy && entry.copy->FillFailure()) return FoundNoRoom(*entry.copy);
+    if (entry.copy && entry.copy->FillFailure()) return true;
   }
   return false;
+}
+
+void EndCall(CommitBatch::Pending& pending, std::exception_ptr failure) {
+  std::lock_guard<std::mutex> lock(pending.mutex);
+  pending.failure = failure;
+  pending.left = 0;
+  pending.ended.notify_all();
 }
 
 std::vector<WaitingCopy*> FilledCopies(const CommitBatch::Entries& entries) {
@@ -200,15 +210,7 @@ CommitBatch::CommitBatch(RunWindow& window, CommitBatchLimits limits)
 // place go, and those still going are waited for; copies that wait are
 // rolled back.
 CommitBatch::~CommitBatch() {
-  if (committing_) {
-    InFlight& flight = *committing_;
-    WaitUntilEnded(flight.commit.mutex, flight.commit.ended, flight.commit.left);
-    for (Entry& entry : flight.entries) {
-      if (flight.committed && entry.copy && entry.code == platform::kErrorSuccess) {
-        entry.copy->RemoveOld();
-      }
-    }
-  }
+  AbandonInFlight();
   if (fills_) WaitUntilEnded(fills_->mutex, fills_->ended, fills_->left);
   if (!removals_) return;
   WaitUntilEnded(removals_->pending.mutex, removals_->pending.ended, removals_->pending.left);
@@ -240,7 +242,7 @@ void CommitBatch::WaitFilled(std::unique_ptr<WaitingCopy> copy) {
 }
 
 void CommitBatch::AppendReportLine(const std::string& line) {
-  if (entries_.empty() && !committing_) {
+  if (entries_.empty() && committing_.empty()) {
     window_.AppendReportLine(line);
     return;
   }
@@ -253,80 +255,124 @@ void CommitBatch::AppendReportLine(const std::string& line) {
 // except from inside a wait that serves the window beside a job.
 void CommitBatch::ProcessPendingMessages() {
   window_.ProcessPendingMessages();
-  if (committing_ && !WindowServedBesideJob() && Ended(committing_->commit)) FinishCommitting();
+  if (WindowServedBesideJob()) return;
+  while (!committing_.empty() && Ended(committing_.front()->commit)) FinishOldest();
 }
 
 void CommitBatch::Flush() {
-  FinishCommitting();
+  while (!committing_.empty()) FinishOldest();
   if (waitingCopies_ > 0) CommitWaiting();
   GiveOut(entries_);
   FinishRemovals();
 }
 
-// The full batch is committed on the committing thread while the walk goes
-// on with the next; the one before it is given out first.
+// The full batch is committed on the run's committing threads while the
+// walk goes on with the next; with kMostInFlight already committing, the
+// oldest is given out first.
 void CommitBatch::HandOver() {
-  FinishCommitting();
+  while (committing_.size() >= kMostInFlight) FinishOldest();
   auto flight = std::make_unique<InFlight>();
   flight->entries = std::move(entries_);
   entries_.clear();
   flight->fills = std::move(fills_);
   waitingCopies_ = 0;
   waitingBytes_ = 0;
-  if (!committer_) committer_ = std::make_unique<WorkerPool>(1);
+  if (!placer_) placer_ = std::make_unique<WorkerPool>(1);
+  if (!syncer_) syncer_ = std::make_unique<WorkerPool>(1);
   if (!commitPool_) commitPool_ = std::make_unique<WorkerPool>(kSyncThreads);
   InFlight& started = *flight;
   started.commit.left = 1;
-  committing_ = std::move(flight);
-  committer_->Run([this, &started] {
-    std::exception_ptr failure;
+  committing_.push_back(std::move(flight));
+  placer_->Run([this, &started] {
     try {
-      CommitInFlight(started);
+      PlaceInFlight(started);
     } catch (...) {
-      failure = std::current_exception();
+      EndCall(started.commit, std::current_exception());
     }
-    std::lock_guard<std::mutex> lock(started.commit.mutex);
-    started.commit.failure = failure;
-    started.commit.left = 0;
-    started.commit.ended.notify_all();
   });
 }
 
-// A batch with a copy that found no room is left to the walk's thread, which
-// can fill it again together with the copies made after it.
-void CommitBatch::CommitInFlight(InFlight& flight) {
+// On the placing thread, batch after batch: the copies take their places,
+// and the batch goes on to the syncing thread, which syncs its folders while
+// this thread places the next batch.
+void CommitBatch::PlaceInFlight(InFlight& flight) {
   if (flight.fills) WaitUntilEnded(flight.fills->mutex, flight.fills->ended, flight.fills->left);
-  if (FirstFailureFoundNoRoom(flight.entries)) {
-    flight.foundNoRoom = true;
+  if (leftToTheWalk_ || AnyFillFailed(flight.entries)) {
+    leftToTheWalk_ = true;
+    EndCall(flight.commit, nullptr);
     return;
   }
-  CommitEntries(flight.entries,
-                [this](std::size_t n, const Work& work) { Unserved(n, work); });
-  flight.committed = true;
+  const Steps unserved = [this](std::size_t n, const Work& work) { Unserved(n, work); };
+  flight.placed = PlaceEntries(flight.entries, unserved);
+  syncer_->Run([this, &flight, unserved] {
+    try {
+      SyncFoldersOf(flight.placed, flight.entries, unserved);
+      flight.committed = true;
+      EndCall(flight.commit, nullptr);
+    } catch (...) {
+      EndCall(flight.commit, std::current_exception());
+    }
+  });
 }
 
-void CommitBatch::FinishCommitting() {
-  if (!committing_) return;
+// The oldest batch in flight is given out; one left to the walk's thread
+// is committed here, with every batch after it, one after another.
+void CommitBatch::FinishOldest() {
   try {
-    ServeUntilEnded(committing_->commit);
-    std::unique_ptr<InFlight> done = std::move(committing_);
-    if (done->foundNoRoom) {
-      if (fills_) ServeUntilEnded(*fills_);
-      FillAgainAfterNoRoom({&done->entries, &entries_});
-      CommitEntries(done->entries, [this](std::size_t n, const Work& work) { Together(n, work); });
-    }
+    ServeUntilEnded(committing_.front()->commit);
+    if (!committing_.front()->committed) return FinishInOrderHere();
+    std::unique_ptr<InFlight> done = std::move(committing_.front());
+    committing_.pop_front();
     GiveOut(done->entries);
-    if (waitingCopies_ == 0) GiveOut(entries_);  // lines that waited behind it
+    if (committing_.empty() && waitingCopies_ == 0) GiveOut(entries_);  // lines behind it
   } catch (...) {
-    committing_.reset();
     DropWaiting();
     throw;
   }
 }
 
+void CommitBatch::FinishInOrderHere() {
+  for (const auto& flight : committing_) ServeUntilEnded(flight->commit);
+  if (fills_) ServeUntilEnded(*fills_);
+  const Steps served = [this](std::size_t n, const Work& work) { Together(n, work); };
+  while (!committing_.empty()) {
+    std::unique_ptr<InFlight> done = std::move(committing_.front());
+    committing_.pop_front();
+    if (!done->committed) {
+      std::vector<Entries*> batches{&done->entries};
+      for (const auto& flight : committing_) batches.push_back(&flight->entries);
+      batches.push_back(&entries_);
+      FillAgainAfterNoRoom(batches);
+      Committing placed = PlaceEntries(done->entries, served);
+      SyncFoldersOf(placed, done->entries, served);
+    }
+    GiveOut(done->entries);
+  }
+  leftToTheWalk_ = false;  // no thread commits now
+  if (waitingCopies_ == 0) GiveOut(entries_);
+}
+
+// The batches in flight end; what they put in place stays, unreported, and
+// its old archives go.
+void CommitBatch::AbandonInFlight() {
+  for (const auto& flight : committing_) {
+    WaitUntilEnded(flight->commit.mutex, flight->commit.ended, flight->commit.left);
+  }
+  for (const auto& flight : committing_) {
+    for (Entry& entry : flight->entries) {
+      if (flight->committed && entry.copy && entry.code == platform::kErrorSuccess) {
+        entry.copy->RemoveOld();
+      }
+    }
+  }
+  committing_.clear();
+  leftToTheWalk_ = false;
+}
+
 // After a failure given out, nothing that came after it is: the copies wait
 // for their fills and roll back.
 void CommitBatch::DropWaiting() {
+  AbandonInFlight();
   if (fills_) WaitUntilEnded(fills_->mutex, fills_->ended, fills_->left);
   entries_.clear();
   waitingCopies_ = 0;
@@ -338,13 +384,15 @@ void CommitBatch::DropWaiting() {
 void CommitBatch::CommitWaiting() {
   if (fills_) ServeUntilEnded(*fills_);
   FillAgainAfterNoRoom({&entries_});
-  CommitEntries(entries_, [this](std::size_t n, const Work& work) { Together(n, work); });
+  const Steps served = [this](std::size_t n, const Work& work) { Together(n, work); };
+  Committing placed = PlaceEntries(entries_, served);
+  SyncFoldersOf(placed, entries_, served);
 }
 
 // Once every fill has ended: the copies let go of their archives; the copies
-// and lines after a failed fill are dropped; the rest are made durable, take
-// their places in the walk's order, and each folder is synced once.
-void CommitBatch::CommitEntries(Entries& entries, const Steps& together) {
+// and lines after a failed fill are dropped; the rest are made durable and
+// take their places in the walk's order.
+CommitBatch::Committing CommitBatch::PlaceEntries(Entries& entries, const Steps& together) {
   const std::vector<WaitingCopy*> filled = FilledCopies(entries);
   together(filled.size(), [&filled](std::size_t i) { filled[i]->EndFill(); });
   DropAfterFailedFill(entries);
@@ -358,6 +406,12 @@ void CommitBatch::CommitEntries(Entries& entries, const Steps& together) {
     }
   });
   together(1, [&batch](std::size_t) { TakePlacesInOrder(batch); });
+  return batch;
+}
+
+// Each folder that received a copy is synced once, and every copy's result
+// goes to its entry.
+void CommitBatch::SyncFoldersOf(Committing& batch, Entries& entries, const Steps& together) {
   together(batch.folders.size(), [&batch](std::size_t g) { SyncFolderOf(batch, batch.folders[g]); });
   std::size_t next = 0;
   for (Entry& entry : entries) {
@@ -369,7 +423,7 @@ void CommitBatch::CommitEntries(Entries& entries, const Steps& together) {
 // it in the walk's order took. That copy and every one after it then give
 // their room back and are filled again, one after another in the walk's
 // order: the run ends where a run that made one copy at a time would end.
-void CommitBatch::FillAgainAfterNoRoom(std::initializer_list<Entries*> batches) {
+void CommitBatch::FillAgainAfterNoRoom(const std::vector<Entries*>& batches) {
   std::vector<WaitingCopy*> again;
   for (Entries* entries : batches) {
     for (const Entry& entry : *entries) {

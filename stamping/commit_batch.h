@@ -17,7 +17,8 @@
 #include <deque>
 #include <exception>
 #include <functional>
-#include <initializer_list>
+#include <atomic>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -123,23 +124,30 @@ class CommitBatch : public RunWindow {
     platform::ErrorCode code = platform::kErrorSuccess;
   };
   using Entries = std::deque<Entry>;
+  struct Pending;
+  struct Committing;
 
  private:
-  struct Pending;
   struct Removals;
   struct InFlight;
   using Work = std::function<void(std::size_t)>;
   // Calls `work` for 0 .. count-1 and returns once every call has ended.
   using Steps = std::function<void(std::size_t count, const Work& work)>;
 
+  // At most two batches commit at once: one has its copies placed while the
+  // folders of the one before it are synced.
+  static constexpr std::size_t kMostInFlight = 2;
+
   void HandOver();
-  void CommitInFlight(InFlight& flight);
-  // Waits for the batch being committed and gives it out.
-  void FinishCommitting();
+  void PlaceInFlight(InFlight& flight);
+  void FinishOldest();
+  void FinishInOrderHere();
+  void AbandonInFlight();
   void DropWaiting();
   void CommitWaiting();
-  void CommitEntries(Entries& entries, const Steps& together);
-  void FillAgainAfterNoRoom(std::initializer_list<Entries*> batches);
+  Committing PlaceEntries(Entries& entries, const Steps& together);
+  void SyncFoldersOf(Committing& batch, Entries& entries, const Steps& together);
+  void FillAgainAfterNoRoom(const std::vector<Entries*>& batches);
   void GiveOut(Entries& entries);
 
   WorkerPool& Pool();
@@ -160,12 +168,14 @@ class CommitBatch : public RunWindow {
   std::uint64_t waitingBytes_ = 0;
   std::unique_ptr<Removals> removals_;
   std::unique_ptr<Pending> fills_;  // the copies being filled
-  std::unique_ptr<InFlight> committing_;
+  std::deque<std::unique_ptr<InFlight>> committing_;  // oldest first
+  std::atomic<bool> leftToTheWalk_{false};             // set by the placing thread
   // Ended before what their jobs use: the fills, removals and the window's
-  // own steps; the committing steps; the committing thread.
+  // own steps; the committing steps; the syncing and placing threads.
   std::unique_ptr<WorkerPool> pool_;
   std::unique_ptr<WorkerPool> commitPool_;
-  std::unique_ptr<WorkerPool> committer_;
+  std::unique_ptr<WorkerPool> syncer_;
+  std::unique_ptr<WorkerPool> placer_;
 };
 
 // The batch of the run in progress, or nullptr: the writer gives it its

@@ -481,3 +481,28 @@ TEST_F(CommitBatchTest, ACopyWithoutRoomIsFilledAgainWithTheNextBatchToo) {
   EXPECT_GE(journal.At("keep b.zip"), 0);
   EXPECT_EQ(journal.At("place c.zip"), -1);
 }
+
+// Two full batches commit at once; when a fill of the first failed, the
+// second is never put in place, even though its own copies are whole.
+TEST_F(CommitBatchTest, ABatchAfterOneWithAFailedFillIsNeverPutInPlace) {
+  CommitBatch batch(window, CommitBatchLimits{2, 1000});
+  WaitFilled(batch, {"a.zip"});
+  FakeOutcomes b{"b.zip"};
+  b.fillFaults = {platform::kErrorDevice};
+  WaitFilled(batch, b);  // full: committing
+  WaitFilled(batch, {"c.zip"});
+  WaitFilled(batch, {"d.zip"});  // full: committing beside it
+  WaitFilled(batch, {"e.zip"});
+
+  try {
+    batch.Flush();
+    ADD_FAILURE() << "the failed fill did not end the run";
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.ArchivePath(), "b.zip");
+  }
+  EXPECT_EQ(RunCounters.CommentedCount, 1);  // a
+  for (const char* path : {"c.zip", "d.zip", "e.zip"}) {
+    EXPECT_EQ(journal.At(std::string("place ") + path), -1) << path;
+    EXPECT_GE(journal.At(std::string("rolled back ") + path), 0) << path;
+  }
+}
