@@ -42,8 +42,8 @@ class RunBatch {
  public:
   // Three batches may wait at once: two being committed while the next fills.
   explicit RunBatch(RunWindow& window)
-      : batch_(window,
-               CommitBatchLimits{std::max(1u, platform::CopiesThatMayWaitOpen() / 3), 64ull << 20}) {
+      : batch_(window, CommitBatchLimits{std::max(1u, platform::CopiesThatMayWaitOpen() / 3),
+                                         64ull << 20}) {
     RunCommitBatch = &batch_;
     ForgetVolumesThatShareBlocks();
 #ifndef _WIN32

@@ -13,14 +13,14 @@
 // that comes while copies wait waits behind them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
-#include <atomic>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "error_numbers.h"
 #include "run_window.h"
@@ -50,7 +50,7 @@ class WaitingCopy {
   // False for a copy that only counts, at its turn, and goes.
   virtual bool TakesPlace() const { return true; }
 
-  virtual platform::ErrorCode MakeDurable() = 0;        // the copy's bytes on disk
+  virtual platform::ErrorCode MakeDurable() = 0;  // the copy's bytes on disk
   // Before the copies of a batch take their places, in any order and
   // together: what needs no order, such as the copy's own hidden name.
   virtual platform::ErrorCode PrepareToTakePlace() { return platform::kErrorSuccess; }
@@ -167,9 +167,9 @@ class CommitBatch : public RunWindow {
   std::uint32_t waitingCopies_ = 0;
   std::uint64_t waitingBytes_ = 0;
   std::unique_ptr<Removals> removals_;
-  std::unique_ptr<Pending> fills_;  // the copies being filled
+  std::unique_ptr<Pending> fills_;                    // the copies being filled
   std::deque<std::unique_ptr<InFlight>> committing_;  // oldest first
-  std::atomic<bool> leftToTheWalk_{false};             // set by the placing thread
+  std::atomic<bool> leftToTheWalk_{false};            // set by the placing thread
   // Ended before what their jobs use: the fills, removals and the window's
   // own steps; the committing steps; the syncing and placing threads.
   std::unique_ptr<WorkerPool> pool_;

@@ -84,8 +84,8 @@ struct FakeOutcomes {
   Gate* kept = nullptr;     // opened once the archive keeps its place
   // Handed over to be filled (WaitFilled):
   std::vector<platform::ErrorCode> fillFaults = {};  // the I/O error of each fill, if any
-  Gate* fill = nullptr;                 // holds the fill
-  std::thread::id* filledOn = nullptr;  // gets the thread that filled it
+  Gate* fill = nullptr;                              // holds the fill
+  std::thread::id* filledOn = nullptr;               // gets the thread that filled it
 };
 
 class FakeCopy : public WaitingCopy {

@@ -367,9 +367,9 @@ TEST(CliSignals, StopSignalsStopAfterTheArchivesReachedWithTheSummary) {
     }
     EXPECT_TRUE(commented == 1 || commented == 2) << commented;
     const std::string report = ReadFileBytes(output);
-    EXPECT_EQ(report, report_text::Text(report_text::StopLines()) +
-                          report_text::Text(report_text::Summary(0, commented, commented,
-                                                                 commented)));
+    EXPECT_EQ(report,
+              report_text::Text(report_text::StopLines()) +
+                  report_text::Text(report_text::Summary(0, commented, commented, commented)));
     EXPECT_TRUE(TempFilesIn(scratch / "tmp").empty());
   }
 }
