@@ -2,6 +2,7 @@
 // window while they wait, and the committing threads' steps, which never
 // touch it.
 #include <algorithm>
+#include <utility>
 
 #include "commit_batch_parts.h"
 #include "sync_serving_window.h"
@@ -14,7 +15,7 @@ void WaitUntilEnded(CommitBatch::Pending& pending) {
 
 void EndCall(CommitBatch::Pending& pending, std::exception_ptr failure) {
   std::lock_guard<std::mutex> lock(pending.mutex);
-  pending.failure = failure;
+  pending.failure = std::move(failure);
   pending.left = 0;
   pending.ended.notify_all();
 }

@@ -42,8 +42,6 @@ bool FoundNoRoom(const WaitingCopy& copy) {
   }
 }
 
-
-
 std::vector<WaitingCopy*> FilledCopies(const CommitBatch::Entries& entries) {
   std::vector<WaitingCopy*> filled;
   for (const CommitBatch::Entry& entry : entries) {
@@ -87,7 +85,8 @@ CommitBatch::Committing CommitBatch::PlaceEntries(Entries& entries, const Steps&
 // Each folder that received a copy is synced once, and every copy's result
 // goes to its entry.
 void CommitBatch::SyncFoldersOf(Committing& batch, Entries& entries, const Steps& together) {
-  together(batch.folders.size(), [&batch](std::size_t g) { SyncFolderOf(batch, batch.folders[g]); });
+  together(batch.folders.size(),
+           [&batch](std::size_t g) { SyncFolderOf(batch, batch.folders[g]); });
   std::size_t next = 0;
   for (Entry& entry : entries) {
     if (entry.copy && !entry.copy->FillFailure()) entry.code = batch.codes[next++];
