@@ -109,6 +109,8 @@ TEST_F(WalkChangesTest, OnlyTheLeftoverCopiesOfEndedRunsAreRemoved) {
   std::vector<std::string> kept = {running, readOnly, "." + std::to_string(ended) + "-VEXA.temp"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(left, kept);
-  EXPECT_EQ(RunCounters.FileCount, 3);
+  // The names of this process are its own copies on their way, no file of
+  // the tree: neither removed nor counted.
+  EXPECT_EQ(RunCounters.FileCount, 2);
   SetAttributes(scratch / ("Arsiv/" + readOnly), FILE_ATTRIBUTE_NORMAL);
 }
