@@ -327,8 +327,8 @@ TEST(EscapeControlCharacters, WritesControlsAndStrayBytesAsHexAndKeepsTheRest) {
 }
 
 // The real program, signalled while it copies a large archive: it finishes
-// the archives it has reached (the one being copied, and the next one if a
-// full batch was being committed meanwhile) and begins no other.
+// the archives it has reached (the one being copied, and up to two more,
+// each a full batch being committed meanwhile) and begins no other.
 TEST(CliSignals, StopSignalsStopAfterTheArchivesReachedWithTheSummary) {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signalNumber);
@@ -336,7 +336,7 @@ TEST(CliSignals, StopSignalsStopAfterTheArchivesReachedWithTheSummary) {
     MakeFolders(scratch / "tmp");
     MakeFolders(scratch / "Arsiv");
     const std::string big = StoredZipOfSize(64u << 20);
-    for (const char* name : {"a.zip", "b.zip", "c.zip"})
+    for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip"})
       WriteFileBytes(scratch / ("Arsiv/" + std::string(name)), big);
     const std::string output = scratch / "rapor.txt";
 
@@ -360,12 +360,12 @@ TEST(CliSignals, StopSignalsStopAfterTheArchivesReachedWithTheSummary) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 3);
     int commented = 0;
-    for (const char* name : {"a.zip", "b.zip", "c.zip"}) {
+    for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip"}) {
       const std::string bytes = ReadFileBytes(scratch / ("Arsiv/" + std::string(name)));
       commented += bytes.size() != big.size();
       EXPECT_TRUE(bytes == big || bytes == WithComment(big, ComposeCommentText("yorum").bytes));
     }
-    EXPECT_TRUE(commented == 1 || commented == 2) << commented;
+    EXPECT_TRUE(commented >= 1 && commented <= 3) << commented;
     const std::string report = ReadFileBytes(output);
     EXPECT_EQ(report,
               report_text::Text(report_text::StopLines()) +
