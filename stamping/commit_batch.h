@@ -7,7 +7,8 @@
 // on its own, in the same order, and nothing counts before it is durable.
 // The old archives, under their hidden names, go after they counted, all at
 // once. The syncs and removals run on threads that the batch starts once
-// and keeps, while the window is served.
+// and keeps, while the window is served; a full batch is committed on
+// threads of its own while the walk makes the next one.
 //
 // The batch is also the window of the walk and the writer: a Report line
 // that comes while copies wait waits behind them.
@@ -84,11 +85,12 @@ class CommitBatch : public RunWindow {
   CommitBatch(const CommitBatch&) = delete;
   CommitBatch& operator=(const CommitBatch&) = delete;
 
-  // Takes a copy. A full batch is committed on a thread of its own while
-  // the walk fills the next one, and given out, in the walk's order, when
-  // the walk comes by once it is committed, or when the next batch is full:
-  // at most two batches wait at once. Only a copy that a kill leaves
-  // nowhere in the user's folders may wait.
+  // Takes a copy. A full batch is committed on the batch's committing
+  // threads while the walk fills the next one, and given out, in the walk's
+  // order, when the walk comes by once it is committed, or when the next
+  // batch is full and kMostInFlight already commit: at most three batches
+  // wait at once. Only a copy that a kill leaves nowhere in the user's
+  // folders may wait.
   void Wait(std::unique_ptr<WaitingCopy> copy);
   // Takes a copy that is yet to be filled: it is filled and synced on the
   // batch's threads while the walk goes on, and commits in its turn. A
