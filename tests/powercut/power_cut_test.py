@@ -163,8 +163,7 @@ class Round:
             )  # fmt: skip
         CHECKER.assertEqual(os.listdir(temp), [], "second run left temporary files")
 
-    def crash_points(self, unsynced=None):
-        """The operations to cut at, from one run that is not cut."""
+    def uncut_run(self, unsynced=None):
         with work_folder(self.scratch) as work:
             run = CutRun(work, None, self.refuse).run(
                 self.template,
@@ -173,12 +172,22 @@ class Round:
                 unsynced,
             )
         assert run.status == 1, (run.status, run.stdout)
-        writes = [op for op in run.operations if op.kind == "write"]
+        return run
+
+    def crash_points(self, unsynced=None):
+        """The operations to cut at, from a run that is not cut, each made by
+        a second such run too: on a busy machine a run now and then makes
+        more writes to its large copies than another, and a cut that the
+        runs to cut never reach would test nothing."""
+        run, again = self.uncut_run(unsynced), self.uncut_run(unsynced)
+        made_again = {op.key() for op in again.operations}
+        operations = [op for op in run.operations if op.key() in made_again]
+        writes = [op for op in operations if op.kind == "write"]
         step = max(1, len(writes) // WRITE_SAMPLE)
         sampled = {op.number for op in writes[::step][:WRITE_SAMPLE]}
         return [
             op
-            for op in run.operations
+            for op in operations
             if op.kind in power_cut.PERSISTENCE_KINDS or op.number in sampled
         ]
 
