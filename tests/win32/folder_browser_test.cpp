@@ -34,11 +34,14 @@ class FolderBrowserTest : public WindowTest {
 
   // Once the browser is up, a second thread selects `folder` and presses the
   // button of `command` (IDOK or IDCANCEL).
-  void AnswerWith(const std::string& folder, int command) {
-    FolderBrowserOpened = [this, folder, command](HWND browser) {
+  // Selects `folder` and answers with `command`; with no folder, answers
+  // once the browser's own first selection is `shownFirst` (its name in the
+  // tree), or has settled.
+  void AnswerWith(const std::string& folder, int command, const std::string& shownFirst = "") {
+    FolderBrowserOpened = [this, folder, command, shownFirst](HWND browser) {
       browserWindow = browser;
       title = BrowserText(browser);
-      driver = std::thread([browser, folder, command] {
+      driver = std::thread([browser, folder, command, shownFirst] {
         if (!folder.empty()) {
           SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
           Sleep(50);
@@ -46,6 +49,10 @@ class FolderBrowserTest : public WindowTest {
           // The browser's own first selection: wine fills the tree on its
           // own time, later on a loaded machine.
           for (int wait = 0; wait < 100 && !IsWindowEnabled(GetDlgItem(browser, IDOK)); ++wait) {
+            Sleep(20);
+          }
+          for (int wait = 0;
+               wait < 250 && !shownFirst.empty() && SelectedName(browser) != shownFirst; ++wait) {
             Sleep(20);
           }
           Sleep(300);
@@ -61,6 +68,22 @@ class FolderBrowserTest : public WindowTest {
         }
       });
     };
+  }
+
+  // The name of the folder selected in the browser's tree.
+  static std::string SelectedName(HWND browser) {
+    const HWND tree = FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr);
+    const auto item =
+        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (item == nullptr) return {};
+    char name[MAX_PATH] = {};
+    TVITEMA data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = name;
+    data.cchTextMax = sizeof name;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+    return name;
   }
 
   // The text above the tree: the browser's static controls' text.
@@ -150,7 +173,7 @@ TEST_F(FolderBrowserTest, TheNextBrowseOpensAtTheFolderChosenLast) {
   driver.join();
 
   ChosenFolder.clear();
-  AnswerWith("", IDOK);  // nothing selected by the test
+  AnswerWith("", IDOK, "Arşiv");  // nothing selected by the test
   Click(form1->SpeedButton1);
   EXPECT_EQ(ChosenFolder, folder);
 }
