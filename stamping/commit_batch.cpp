@@ -149,7 +149,6 @@ void CommitBatch::FinishOldest() {
 void CommitBatch::FinishInOrderHere() {
   for (const auto& flight : committing_) ServeUntilEnded(flight->commit);
   if (fills_) ServeUntilEnded(*fills_);
-  const Steps served = [this](std::size_t n, const Work& work) { Together(n, work); };
   while (!committing_.empty()) {
     std::unique_ptr<InFlight> done = std::move(committing_.front());
     committing_.pop_front();
@@ -157,9 +156,7 @@ void CommitBatch::FinishInOrderHere() {
       std::vector<Entries*> batches{&done->entries};
       for (const auto& flight : committing_) batches.push_back(&flight->entries);
       batches.push_back(&entries_);
-      FillAgainAfterNoRoom(batches);
-      Committing placed = PlaceEntries(done->entries, served);
-      SyncFoldersOf(placed, done->entries, served);
+      CommitHere(batches);
     }
     GiveOut(done->entries);
   }
@@ -198,10 +195,16 @@ void CommitBatch::DropWaiting() {
 // behind them, as they would behind an archive being finished.
 void CommitBatch::CommitWaiting() {
   if (fills_) ServeUntilEnded(*fills_);
-  FillAgainAfterNoRoom({&entries_});
+  CommitHere({&entries_});
+}
+
+// On the walk's thread, serving the window: the first of `batches`, once
+// the copies of all of them were filled again where one found no room.
+void CommitBatch::CommitHere(const std::vector<Entries*>& batches) {
+  FillAgainAfterNoRoom(batches);
   const Steps served = [this](std::size_t n, const Work& work) { Together(n, work); };
-  Committing placed = PlaceEntries(entries_, served);
-  SyncFoldersOf(placed, entries_, served);
+  Committing placed = PlaceEntries(*batches.front(), served);
+  SyncFoldersOf(placed, *batches.front(), served);
 }
 
 // The archives count first; then their old archives go, all together, off

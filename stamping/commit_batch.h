@@ -147,6 +147,7 @@ class CommitBatch : public RunWindow {
   void AbandonInFlight();
   void DropWaiting();
   void CommitWaiting();
+  void CommitHere(const std::vector<Entries*>& batches);
   Committing PlaceEntries(Entries& entries, const Steps& together);
   void SyncFoldersOf(Committing& batch, Entries& entries, const Steps& together);
   void FillAgainAfterNoRoom(const std::vector<Entries*>& batches);
