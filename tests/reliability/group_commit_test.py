@@ -290,7 +290,9 @@ class SignalsWhileThePoolFillsCopies(unittest.TestCase):
         moments = [
             [("fchmod", 1, "SIGTERM"), ("fsync", 1, "SIGKILL")],
             [("fchmod", 2, "SIGKILL")],
-            [("fsync", 6, "SIGKILL")],
+            # strace counts each thread's calls: 62 copies on at most 32
+            # threads make one thread sync twice, whatever the spread.
+            [("fsync", 2, "SIGKILL")],
         ]
         for signals in moments:
             with self.subTest(signals=signals):
