@@ -1,6 +1,7 @@
 #include "console_run_window.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include "batch_run.h"
 #include "console.h"
@@ -25,6 +26,12 @@ std::size_t CharacterCount(const std::string& text) {
   return count;
 }
 
+// Into a pipe or a file the Report goes out in blocks, as the stream fills
+// them, instead of a write per archive: the first line at once, so that the
+// run is seen to begin; any other waits this long at most while the run goes
+// on, and every line is out once the run ends.
+constexpr auto kLongestReportWait = std::chrono::milliseconds(50);
+
 }  // namespace
 
 std::string FitProgressText(const std::string& path, int columns) {
@@ -47,7 +54,9 @@ bool ConsoleRunWindow::Running() const { return caption_ == "Dur"; }
 
 void ConsoleRunWindow::SetStartButtonCaption(const std::string& caption) {
   caption_ = caption;
-  if (!Running()) HideProgress();
+  if (Running()) return;
+  FlushReport();
+  HideProgress();
 }
 
 void ConsoleRunWindow::SetPathCaption(const std::string& path) {
@@ -60,7 +69,15 @@ void ConsoleRunWindow::AppendReportLine(const std::string& line) {
   HideProgress();
   errno = 0;
   // Into a pipe or a file the Report keeps the names' bytes.
-  io_.report << (io_.reportOnTerminal ? ForTerminal(line) : line) << '\n' << std::flush;
+  const bool first = !reportBegun_;
+  reportBegun_ = true;
+  if (io_.reportOnTerminal || first || !Running()) {
+    io_.report << (io_.reportOnTerminal ? ForTerminal(line) : line) << '\n' << std::flush;
+  } else {
+    io_.report << line << '\n';
+    if (!unflushedSince_) unflushedSince_ = std::chrono::steady_clock::now();
+    FlushReportIfDue();
+  }
   NoteReportFailure();
   if (wasShown) ShowProgress();
 }
@@ -78,6 +95,7 @@ void ConsoleRunWindow::NoteLeftover(const std::string& path) {
 void ConsoleRunWindow::ProcessPendingMessages() {
   // A signal is a click on "Dur" only: one that arrives before the run has
   // begun waits for it, and never starts a run.
+  FlushReportIfDue();
   if (!Running()) return;
   for (int stops = io_.takeStopRequests(); stops > 0; --stops) Button4Click(*this);
 }
@@ -98,6 +116,20 @@ void ConsoleRunWindow::HideProgress() {
   if (!progressShown_) return;
   io_.messages << "\r\033[K" << std::flush;
   progressShown_ = false;
+}
+
+void ConsoleRunWindow::FlushReportIfDue() {
+  if (unflushedSince_ &&
+      std::chrono::steady_clock::now() - *unflushedSince_ >= kLongestReportWait) {
+    FlushReport();
+  }
+}
+
+void ConsoleRunWindow::FlushReport() {
+  unflushedSince_.reset();
+  errno = 0;
+  io_.report.flush();
+  NoteReportFailure();
 }
 
 void ConsoleRunWindow::NoteReportFailure() {

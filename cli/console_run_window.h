@@ -3,7 +3,9 @@
 // "Dur" when pending messages are processed.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -45,6 +47,8 @@ class ConsoleRunWindow : public RunWindow {
   bool Running() const;
   void ShowProgress();
   void HideProgress();
+  void FlushReportIfDue();
+  void FlushReport();
   void NoteReportFailure();
 
   ConsoleIo& io_;
@@ -53,6 +57,9 @@ class ConsoleRunWindow : public RunWindow {
   std::string pathCaption_;
   bool progressShown_ = false;
   int reportWriteError_ = 0;
+  bool reportBegun_ = false;
+  // When the oldest line not yet written out went into the Report stream.
+  std::optional<std::chrono::steady_clock::time_point> unflushedSince_;
   std::set<std::string> refusedFileSystems_;  // file_system_refusal.cpp
 };
 
