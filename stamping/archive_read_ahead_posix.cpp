@@ -173,6 +173,11 @@ void MarkDone(Look& look) {
   look.came.notify_one();
 }
 
+bool IsDone(Look& look) {
+  const std::lock_guard<std::mutex> lock(look.mutex);
+  return look.done;
+}
+
 // A look that is under way is waited for: the walk's own open would wait
 // for the same reads.
 void WaitFor(Look& look) {
@@ -239,7 +244,9 @@ struct ArchiveReadAhead::State {
   // The looks asked for and not yet taken, and those not yet handed over.
   std::map<std::string, std::shared_ptr<Look>> pending;
   std::vector<Asked> unsent;
-  WorkerPool threads{LookingThreads()};  // last: it ends first, while the rest still stands
+  WorkerPool threads{
+      LookingThreads(),
+      WorkerPool::Waking::WhenBehind};  // last: it ends first, while the rest still stands
 };
 
 ArchiveReadAhead::ArchiveReadAhead(const std::string& comment, CommentMode mode, bool looks)
@@ -264,7 +271,10 @@ std::optional<ArchiveOutcome> ArchiveReadAhead::OutcomeLeftAsItIs(const Folder& 
   const std::shared_ptr<Look> look = std::move(found->second);
   state.pending.erase(found);
   if (!look->sent) state.Send();
-  WaitFor(*look);
+  if (!IsDone(*look)) {
+    state.threads.Hurry();
+    WaitFor(*look);
+  }
   if (!look->leftAsItIs) return std::nullopt;
   struct stat now;
   if (::fstatat(posix::FolderDescriptor(folder), LastComponent(path).c_str(), &now,

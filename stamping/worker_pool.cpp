@@ -22,18 +22,32 @@ bool WorkerPool::StartThread() {
   return true;
 }
 
+bool WorkerPool::AwakeThreadsKeepUp() const {
+  const std::size_t awake = threads_.size() - idle_;
+  return waking_ == Waking::WhenBehind && awake > 0 && jobs_.size() < awake;
+}
+
 void WorkerPool::Run(std::function<void()> job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    const bool served =
-        idle_ > 0 || (threads_.size() < mostThreads_ && StartThread()) || !threads_.empty();
+    const bool keptUp = AwakeThreadsKeepUp();
+    const bool served = keptUp || idle_ > 0 || (threads_.size() < mostThreads_ && StartThread()) ||
+                        !threads_.empty();
     if (served) {
       jobs_.push_back(std::move(job));
-      if (idle_ > 0) jobsCame_.notify_one();
+      if (idle_ > 0 && !keptUp) jobsCame_.notify_one();
       return;
     }
   }
   job();
+}
+
+void WorkerPool::Hurry() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_ == 0 || jobs_.empty()) return;
+  }
+  jobsCame_.notify_one();
 }
 
 void WorkerPool::Serve() {
