@@ -1,11 +1,13 @@
 // Reading and looking at archives ahead on POSIX: a few threads beside the
 // walk read each archive's end record and decide what the run makes of it,
 // with the writer's own functions, and ask the system for the front of an
-// archive that is to be copied (posix_fadvise). They open one archive at a
-// time by its path and hold no folder open, so that they take nothing of
-// what the walk may hold open; the walk trusts a look only once its own
-// folder confirms that the name leads to the file looked at, unchanged.
+// archive that is to be copied (posix_fadvise) where the copy reads it.
+// They open one archive at a time by its path and hold no folder open, so
+// that they take nothing of what the walk may hold open; the walk trusts a
+// look only once its own folder confirms that the name leads to the file
+// looked at, unchanged.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -34,12 +36,20 @@ namespace {
 constexpr off_t kFront = 1 << 20;  // the kernel's own read-ahead takes over behind it
 constexpr unsigned kMostLookingThreads = 8;
 
-// Only the disks of this machine gain from it: on a file system in user space
-// or a share every look is a round trip to a server that the run is waiting
-// on too, and tmpfs holds everything in memory already.
-bool ReadsAheadThere(const std::string& folder) {
+// How far ahead a file system is read.
+enum class ReadAhead {
+  None,  // on a file system in user space or a share every look is a round
+         // trip to a server that the run is waiting on too, and tmpfs holds
+         // everything in memory already: only the disks of this machine gain
+  Tail,  // XFS and btrfs: a copy shares the archive's blocks, never reads them
+  TailAndFront,
+};
+
+ReadAhead ReadAheadThere(const std::string& folder) {
   struct statfs info;
-  return ::statfs(folder.c_str(), &info) == 0 && posix::OnLocalDisk(info);
+  if (::statfs(folder.c_str(), &info) != 0 || !posix::OnLocalDisk(info)) return ReadAhead::None;
+  const bool sharesBlocks = info.f_type == XFS_SUPER_MAGIC || info.f_type == BTRFS_SUPER_MAGIC;
+  return sharesBlocks ? ReadAhead::Tail : ReadAhead::TailAndFront;
 }
 
 // The file as a look saw it: what the walk compares with its own fstatat.
@@ -120,7 +130,7 @@ bool OpenToLook(const std::string& path, Opened& opened) {
 }
 
 void LookAt(const std::string& path, const Opened& opened, const std::string& comment,
-            CommentMode mode, bool looks, Look& look) {
+            CommentMode mode, bool looks, ReadAhead reach, Look& look) {
   const struct stat& info = opened.info;
   const off_t size = info.st_size;
   CommentPlan plan;
@@ -132,22 +142,23 @@ void LookAt(const std::string& path, const Opened& opened, const std::string& co
     look.leftAsItIs = true;
     return;
   }
+  if (reach != ReadAhead::TailAndFront) return;
   ::posix_fadvise(posix::Descriptor(opened.file), 0, std::min(size, kFront), POSIX_FADV_WILLNEED);
 }
 
 // Whether each file system of the run reads ahead, learned once, by the walk.
 class LearnedFileSystems {
  public:
-  bool ReadsAhead(std::uint64_t volume, const std::string& path) {
-    const auto found = reads_.find(volume);
-    if (found != reads_.end()) return found->second;
-    const bool reads = ReadsAheadThere(posix::FolderOf(path));
-    reads_[volume] = reads;
-    return reads;
+  ReadAhead ReachOf(std::uint64_t volume, const std::string& path) {
+    const auto found = reaches_.find(volume);
+    if (found != reaches_.end()) return found->second;
+    const ReadAhead reach = ReadAheadThere(posix::FolderOf(path));
+    reaches_[volume] = reach;
+    return reach;
   }
 
  private:
-  std::map<std::uint64_t, bool> reads_;
+  std::map<std::uint64_t, ReadAhead> reaches_;
 };
 
 std::string LastComponent(const std::string& path) {
@@ -204,6 +215,7 @@ constexpr std::size_t kLooksPerJob = 4;
 
 struct Asked {
   std::string path;
+  ReadAhead reach;
   std::shared_ptr<Look> look;
 };
 
@@ -226,7 +238,7 @@ struct ArchiveReadAhead::State {
       for (std::size_t i = 0; i < job.size(); ++i) {
         const Asked& asked = job[i];
         if (opened[i].file.IsOpen()) {
-          LookAt(asked.path, opened[i], comment, mode, looks, *asked.look);
+          LookAt(asked.path, opened[i], comment, mode, looks, asked.reach, *asked.look);
         }
         opened[i].file.Close();
         MarkDone(*asked.look);
@@ -256,10 +268,11 @@ ArchiveReadAhead::~ArchiveReadAhead() = default;
 
 void ArchiveReadAhead::Ask(const Folder& folder, const std::string& path) {
   State& state = *state_;
-  if (!state.fileSystems.ReadsAhead(folder.identity().volume, path)) return;
+  const ReadAhead reach = state.fileSystems.ReachOf(folder.identity().volume, path);
+  if (reach == ReadAhead::None) return;
   auto look = std::make_shared<Look>();
   state.pending[path] = look;
-  state.unsent.push_back({path, std::move(look)});
+  state.unsent.push_back({path, reach, std::move(look)});
   if (state.unsent.size() >= kLooksPerJob) state.Send();
 }
 
