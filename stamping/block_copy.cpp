@@ -67,18 +67,19 @@ class WriteBack {
   std::uint64_t started_ = 0;
 };
 
-// Shares the first `length` bytes of `from` with `to`, in steps that double
-// while each returns within kQuickStep and halve when one takes longer, so
-// that a file system that shares few extents per step needs few calls and one
-// that is slow at it still lets the window be served every few
-// milliseconds. Returns the bytes shared: fewer than `length` when the
-// system stopped sharing, and the block copy goes on from there.
+// Shares the first `length` bytes of `from` with `to`. Where the window is
+// served between steps, in steps that double while each returns within
+// kQuickStep and halve when one takes longer, so that a file system that
+// shares few extents per step needs few calls and one that is slow at it
+// still lets the window be served every few milliseconds; otherwise in one.
+// Returns the bytes shared: fewer than `length` when the system stopped
+// sharing, and the block copy goes on from there.
 std::uint64_t ShareFront(const platform::File& from, const platform::File& to, std::uint64_t length,
-                         RunWindow& window) {
+                         bool windowBetweenSteps, RunWindow& window) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kQuickStep = std::chrono::milliseconds(1);
   constexpr std::uint64_t kFirstStep = 8 * std::uint64_t{kCopyBlockSize};
-  std::uint64_t step = kFirstStep;
+  std::uint64_t step = windowBetweenSteps ? kFirstStep : length;
   std::uint64_t shared = 0;
   while (shared < length) {
     const std::uint64_t n = std::min(step, length - shared);
@@ -113,7 +114,8 @@ platform::ErrorCode CopyBlocks(const platform::File& from, const platform::File&
   WriteBack writeBack(to);
   std::uint64_t total = 0;
   const std::uint64_t shareable = ShareableLength(copy);
-  copy.sharedBytes = shareable > 0 ? ShareFront(from, to, shareable, window) : 0;
+  copy.sharedBytes =
+      shareable > 0 ? ShareFront(from, to, shareable, copy.windowBetweenSteps, window) : 0;
   if (copy.sharedBytes > 0) {
     const platform::ErrorCode code = platform::MoveBothTo(from, to, copy.sharedBytes);
     if (code != platform::kErrorSuccess) return code;

@@ -26,6 +26,9 @@ struct BlockCopy {
   // The bytes that the copy shares with `from` instead of holding them
   // written: they make no write for the sync to wait for.
   std::uint64_t sharedBytes = 0;
+  // The window is served on this thread between the copy's steps. A copy
+  // made beside the window's thread shares its blocks in one step.
+  bool windowBetweenSteps = true;
 };
 
 // Copies `from` into `to`. Returns 0, or the error number of the failed

@@ -287,6 +287,7 @@ class UnservedWindow : public RunWindow {
 
 void ArchiveCopy::SetFill(BlockCopy copy, std::string tail, ArchiveOutcome planned) {
   copy_ = copy;
+  copy_.windowBetweenSteps = false;
   tail_ = std::move(tail);
   copy_.ending = &tail_;
   planned_ = planned;
