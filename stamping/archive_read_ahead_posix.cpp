@@ -36,14 +36,12 @@ namespace {
 constexpr off_t kFront = 1 << 20;  // the kernel's own read-ahead takes over behind it
 constexpr unsigned kMostLookingThreads = 8;
 
-// How far ahead a file system is read.
-enum class ReadAhead {
-  None,  // on a file system in user space or a share every look is a round
-         // trip to a server that the run is waiting on too, and tmpfs holds
-         // everything in memory already: only the disks of this machine gain
-  Tail,  // XFS and btrfs: a copy shares the archive's blocks, never reads them
-  TailAndFront,
-};
+// What of an archive is read ahead on a file system. Only the disks of this
+// machine gain from it: on a file system in user space or a share every look
+// is a round trip to a server that the run is waiting on too, and tmpfs
+// holds everything in memory already. On XFS and btrfs the copy shares the
+// blocks of the archive's front and never reads them.
+enum class ReadAhead { None, Tail, TailAndFront };
 
 ReadAhead ReadAheadThere(const std::string& folder) {
   struct statfs info;
@@ -256,9 +254,8 @@ struct ArchiveReadAhead::State {
   // The looks asked for and not yet taken, and those not yet handed over.
   std::map<std::string, std::shared_ptr<Look>> pending;
   std::vector<Asked> unsent;
-  WorkerPool threads{
-      LookingThreads(),
-      WorkerPool::Waking::WhenBehind};  // last: it ends first, while the rest still stands
+  // Last: it ends first, while the rest still stands.
+  WorkerPool threads{LookingThreads(), WorkerPool::Waking::WhenBehind};
 };
 
 ArchiveReadAhead::ArchiveReadAhead(const std::string& comment, CommentMode mode, bool looks)

@@ -45,7 +45,11 @@ void WorkerPool::Run(std::function<void()> job) {
 void WorkerPool::Hurry() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (idle_ == 0 || jobs_.empty()) return;
+    if (jobs_.empty()) return;
+    if (idle_ == 0) {
+      if (threads_.size() < mostThreads_) StartThread();
+      return;
+    }
   }
   jobsCame_.notify_one();
 }

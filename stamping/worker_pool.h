@@ -31,7 +31,8 @@ class WorkerPool {
   // once on the caller's thread.
   void Run(std::function<void()> job);
 
-  // Wakes a sleeping thread for the jobs waiting, if any.
+  // Wakes a sleeping thread for the jobs waiting, if any, or starts one
+  // when every thread is busy and there is room for another.
   void Hurry();
 
  private:
