@@ -27,7 +27,6 @@ class WrittenOut : public std::stringbuf {
   }
 };
 
-
 class ConsoleReportTest : public ::testing::Test {
  protected:
   explicit ConsoleReportTest(bool onTerminal = false) { io.reportOnTerminal = onTerminal; }
