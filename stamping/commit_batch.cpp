@@ -241,8 +241,11 @@ void CommitBatch::GiveOut(Entries& entries) {
     removals_ = std::make_unique<Removals>();
     removals_->copies = std::move(counted);
     auto& copies = removals_->copies;
-    Start(Pool(), removals_->pending, copies.size(),
-          [&copies](std::size_t i) { copies[i]->RemoveOld(); });
+    auto folders = std::make_shared<std::vector<std::vector<std::size_t>>>(
+        ByFolder(copies.size(), [&copies](std::size_t i) { return copies[i]->FolderKey(); }));
+    Start(Pool(), removals_->pending, folders->size(), [&copies, folders](std::size_t g) {
+      for (std::size_t i : (*folders)[g]) copies[i]->RemoveOld();
+    });
   }
   if (failure) std::rethrow_exception(failure);
 }

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "commit_batch.h"
@@ -50,6 +52,13 @@ struct CommitBatch::InFlight {
   Pending commit;  // ends once committed, or left to the walk's thread
   bool committed = false;
 };
+
+// The indexes 0 .. count-1 gathered by the folder that `folderOf` gives
+// for each, in their order. A folder takes one change of its names at a time
+// on every file system, so the changes in one folder are made by one thread:
+// others would only spin for its lock.
+std::vector<std::vector<std::size_t>> ByFolder(
+    std::size_t count, const std::function<std::string(std::size_t)>& folderOf);
 
 // Waits, touching no window, until `pending` has no call left.
 void WaitUntilEnded(CommitBatch::Pending& pending);

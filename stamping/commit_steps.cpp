@@ -12,17 +12,19 @@ using Committing = CommitBatch::Committing;
 
 // The names in the walk's order, each folder's copies gathered for its sync.
 void TakePlacesInOrder(Committing& batch) {
-  std::map<std::string, std::vector<std::size_t>> folders;
+  std::vector<std::size_t> placed;
   for (std::size_t i = 0; i < batch.copies.size(); ++i) {
     if (!batch.copies[i]->TakesPlace()) continue;
     if (batch.codes[i] == platform::kErrorSuccess) {
       batch.codes[i] = batch.copies[i]->TakeArchivesPlace();
     }
-    if (batch.codes[i] == platform::kErrorSuccess) {
-      folders[batch.copies[i]->FolderKey()].push_back(i);
-    }
+    if (batch.codes[i] == platform::kErrorSuccess) placed.push_back(i);
   }
-  for (auto& folder : folders) batch.folders.push_back(std::move(folder.second));
+  for (std::vector<std::size_t>& folder : ByFolder(
+           placed.size(), [&](std::size_t p) { return batch.copies[placed[p]]->FolderKey(); })) {
+    for (std::size_t& p : folder) p = placed[p];
+    batch.folders.push_back(std::move(folder));
+  }
 }
 
 // One sync for a folder, then each of its places kept, or given back where
@@ -62,6 +64,18 @@ void DropAfterFailedFill(CommitBatch::Entries& entries) {
 
 }  // namespace
 
+std::vector<std::vector<std::size_t>> ByFolder(
+    std::size_t count, const std::function<std::string(std::size_t)>& folderOf) {
+  std::map<std::string, std::size_t> groupOf;
+  std::vector<std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto found = groupOf.emplace(folderOf(i), groups.size());
+    if (found.second) groups.emplace_back();
+    groups[found.first->second].push_back(i);
+  }
+  return groups;
+}
+
 // Once every fill has ended: the copies let go of their archives; the copies
 // and lines after a failed fill are dropped; the rest are made durable and
 // take their places in the walk's order.
@@ -72,10 +86,15 @@ CommitBatch::Committing CommitBatch::PlaceEntries(Entries& entries, const Steps&
   Committing batch;
   batch.copies = FilledCopies(entries);
   batch.codes.assign(batch.copies.size(), platform::kErrorSuccess);
-  together(batch.copies.size(), [&batch](std::size_t i) {
-    batch.codes[i] = batch.copies[i]->MakeDurable();
-    if (batch.codes[i] == platform::kErrorSuccess && batch.copies[i]->TakesPlace()) {
-      batch.codes[i] = batch.copies[i]->PrepareToTakePlace();
+  together(batch.copies.size(),
+           [&batch](std::size_t i) { batch.codes[i] = batch.copies[i]->MakeDurable(); });
+  const auto folders = ByFolder(batch.copies.size(),
+                                [&batch](std::size_t i) { return batch.copies[i]->FolderKey(); });
+  together(folders.size(), [&batch, &folders](std::size_t g) {
+    for (std::size_t i : folders[g]) {
+      if (batch.codes[i] == platform::kErrorSuccess && batch.copies[i]->TakesPlace()) {
+        batch.codes[i] = batch.copies[i]->PrepareToTakePlace();
+      }
     }
   });
   together(1, [&batch](std::size_t) { TakePlacesInOrder(batch); });
