@@ -33,34 +33,37 @@ class Signal {
   bool raised_ = false;
 };
 
-TEST(WorkerPoolTest, AJobBehindABusyThreadRunsBesideItOnceHurried) {
-  WorkerPool pool(2, WorkerPool::Waking::WhenBehind);
-  Signal busy, release, second;
-  pool.Run([&] {
-    busy.Raise();
-    release.WaitFor(kPatience);
-  });
-  ASSERT_TRUE(busy.WaitFor(kPatience));
+// A pool whose first thread is held busy until the test lets it go.
+class WorkerPoolTest : public ::testing::Test {
+ protected:
+  void HoldAThread(WorkerPool& pool) {
+    pool.Run([&] {
+      busy.Raise();
+      release.WaitFor(kPatience);
+    });
+    ASSERT_TRUE(busy.WaitFor(kPatience));
+  }
 
-  pool.Run([&] { second.Raise(); });
+  Signal busy, release, ran;
+};
+
+TEST_F(WorkerPoolTest, AJobBehindABusyThreadRunsBesideItOnceHurried) {
+  WorkerPool pool(2, WorkerPool::Waking::WhenBehind);
+  HoldAThread(pool);
+  pool.Run([&] { ran.Raise(); });
   pool.Hurry();
 
-  EXPECT_TRUE(second.WaitFor(kPatience)) << "the job waited for the busy thread";
+  EXPECT_TRUE(ran.WaitFor(kPatience)) << "the job waited for the busy thread";
   release.Raise();
 }
 
-TEST(WorkerPoolTest, AJobGivenWhileEveryThreadIsBusyRunsOnceOneComesFree) {
+TEST_F(WorkerPoolTest, AJobGivenWhileEveryThreadIsBusyRunsOnceOneComesFree) {
   WorkerPool pool(1, WorkerPool::Waking::WhenBehind);
-  Signal busy, release, second;
-  pool.Run([&] {
-    busy.Raise();
-    release.WaitFor(kPatience);
-  });
-  ASSERT_TRUE(busy.WaitFor(kPatience));
-  pool.Run([&] { second.Raise(); });
+  HoldAThread(pool);
+  pool.Run([&] { ran.Raise(); });
   release.Raise();
 
-  EXPECT_TRUE(second.WaitFor(kPatience)) << "the job stayed in the queue";
+  EXPECT_TRUE(ran.WaitFor(kPatience)) << "the job stayed in the queue";
 }
 
 }  // namespace
