@@ -37,7 +37,8 @@ struct CommitBatch::Removals {
 struct CommitBatch::Committing {
   std::vector<WaitingCopy*> copies;  // in the walk's order
   std::vector<platform::ErrorCode> codes;
-  std::vector<std::vector<std::size_t>> folders;  // the copies in place, by folder
+  // The copies by folder; once they took their places, those in place.
+  std::vector<std::vector<std::size_t>> folders;
 };
 
 // A full batch, committed while the walk makes the next batch's copies: the

@@ -1,6 +1,7 @@
 // The steps of one commit of a CommitBatch: the copies let go of their
 // archives, are made durable and take their places in the walk's order, and
 // each folder is synced once; a copy that found no room is filled again.
+#include <algorithm>
 #include <map>
 
 #include "commit_batch_parts.h"
@@ -10,21 +11,24 @@ namespace {
 
 using Committing = CommitBatch::Committing;
 
-// The names in the walk's order, each folder's copies gathered for its sync.
+bool TakesPlace(const Committing& batch, std::size_t i) {
+  return batch.codes[i] == platform::kErrorSuccess && batch.copies[i]->TakesPlace();
+}
+
+// The names in the walk's order; each folder keeps the copies in place for
+// its sync.
 void TakePlacesInOrder(Committing& batch) {
-  std::vector<std::size_t> placed;
   for (std::size_t i = 0; i < batch.copies.size(); ++i) {
-    if (!batch.copies[i]->TakesPlace()) continue;
-    if (batch.codes[i] == platform::kErrorSuccess) {
-      batch.codes[i] = batch.copies[i]->TakeArchivesPlace();
-    }
-    if (batch.codes[i] == platform::kErrorSuccess) placed.push_back(i);
+    if (TakesPlace(batch, i)) batch.codes[i] = batch.copies[i]->TakeArchivesPlace();
   }
-  for (std::vector<std::size_t>& folder : ByFolder(
-           placed.size(), [&](std::size_t p) { return batch.copies[placed[p]]->FolderKey(); })) {
-    for (std::size_t& p : folder) p = placed[p];
-    batch.folders.push_back(std::move(folder));
+  for (std::vector<std::size_t>& folder : batch.folders) {
+    folder.erase(std::remove_if(folder.begin(), folder.end(),
+                                [&batch](std::size_t i) { return !TakesPlace(batch, i); }),
+                 folder.end());
   }
+  batch.folders.erase(std::remove_if(batch.folders.begin(), batch.folders.end(),
+                                     [](const std::vector<std::size_t>& f) { return f.empty(); }),
+                      batch.folders.end());
 }
 
 // One sync for a folder, then each of its places kept, or given back where
@@ -88,13 +92,11 @@ CommitBatch::Committing CommitBatch::PlaceEntries(Entries& entries, const Steps&
   batch.codes.assign(batch.copies.size(), platform::kErrorSuccess);
   together(batch.copies.size(),
            [&batch](std::size_t i) { batch.codes[i] = batch.copies[i]->MakeDurable(); });
-  const auto folders = ByFolder(batch.copies.size(),
-                                [&batch](std::size_t i) { return batch.copies[i]->FolderKey(); });
-  together(folders.size(), [&batch, &folders](std::size_t g) {
-    for (std::size_t i : folders[g]) {
-      if (batch.codes[i] == platform::kErrorSuccess && batch.copies[i]->TakesPlace()) {
-        batch.codes[i] = batch.copies[i]->PrepareToTakePlace();
-      }
+  batch.folders = ByFolder(batch.copies.size(),
+                           [&batch](std::size_t i) { return batch.copies[i]->FolderKey(); });
+  together(batch.folders.size(), [&batch](std::size_t g) {
+    for (std::size_t i : batch.folders[g]) {
+      if (TakesPlace(batch, i)) batch.codes[i] = batch.copies[i]->PrepareToTakePlace();
     }
   });
   together(1, [&batch](std::size_t) { TakePlacesInOrder(batch); });
